@@ -1,0 +1,3 @@
+#pragma once
+// Labels, bars, the match outcome and the survival respawn.
+void drawHud();

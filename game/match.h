@@ -1,0 +1,3 @@
+#pragma once
+// One match from the filled ship table until the player leaves or restarts.
+void runMatch();

@@ -1,0 +1,12 @@
+// Program start-up and shutdown.
+#pragma once
+#include <string>
+
+// Show "Fehler" with message when result is 0; a fatal failure then shuts
+// the program down. Returns result unchanged.
+int checkStartup(int result, const std::string& message, bool fatal);
+// Start-up steps 1 to 13: services in order, tables, fonts, menu picture
+// and sounds. Returns only when the program may go on.
+void startGame();
+// Stop the platform services and end the process with exit code 0.
+[[noreturn]] void shutdown();

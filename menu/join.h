@@ -1,0 +1,4 @@
+// Join-server window.
+#pragma once
+void openJoinDialog();
+void joinServer();

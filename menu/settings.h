@@ -1,0 +1,4 @@
+// Settings window.
+#pragma once
+void openSettings();
+void applySelectorRule();

@@ -1,0 +1,20 @@
+// Shared between the platform's own files only; game code never includes it.
+#pragma once
+#include <SDL.h>
+
+// input.cpp: drain SDL's event queue: key and text events update the key
+// state; a close request of the match window is queued as a window event.
+void pumpSdlEvents();
+// windows.cpp: append an event to the one event queue of the game.
+void queuePlatformEvent(int kind, int window, int gadget, int type, int timer);
+// windows.cpp: the SDL window of an open game window, or nullptr.
+SDL_Window* gameSdlWindow(int number);
+// screen.cpp: the renderer of the open game screen, or nullptr.
+SDL_Renderer* gameRenderer();
+// windows.cpp: milliseconds of the timer clock (manual in tests).
+long long timerClockMs();
+// drawing.cpp: RGB pixels of an image for showing it in a menu control;
+// nullptr when there is no such image.
+const unsigned int* imagePixels(int number, int& w, int& h);
+// drawing.cpp: bumped whenever an image changes, so controls can refresh.
+unsigned imageVersion(int number);

@@ -1,0 +1,17 @@
+// Preferences store: INI-style text files of groups and keys (our own
+// code). The whole file is loaded by openPrefs and rewritten by
+// closePrefs only when something was written. Texts in memory are UTF-8;
+// the file keeps its encoding (Windows-1252, or UTF-8 with the BOM).
+#pragma once
+#include <string>
+
+int openPrefs(const std::string& file);  // 0 when the file cannot be read
+void closePrefs();
+void selectGroup(const std::string& name);
+int readInt(const std::string& key, int fallback);
+float readFloat(const std::string& key, float fallback);
+void writeInt(const std::string& key, int value);
+void writeFloat(const std::string& key, float value);
+int examineGroups();  // 0 when no file is open
+int nextGroup();      // 0 when there are no more groups
+std::string groupName();

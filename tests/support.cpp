@@ -1,0 +1,56 @@
+#include "tests/support.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/input.h"
+
+namespace fs = std::filesystem;
+
+std::string gameDir() { return KAPERWIND_GAME_DIR; }
+std::string testDataDir() { return KAPERWIND_TEST_DATA; }
+
+TempDir::TempDir() {
+  char pattern[] = "/tmp/kaperwind-test-XXXXXX";
+  path = mkdtemp(pattern);
+  previous = fs::current_path().string();
+  fs::current_path(path);
+}
+
+TempDir::~TempDir() {
+  fs::current_path(previous);
+  std::error_code ignored;
+  fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
+  fs::remove_all(path, ignored);
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+void linkGameData() {
+  std::error_code ignored;
+  fs::create_directory_symlink(gameDir() + "/Data", "Data", ignored);
+}
+
+void pushKey(int code, bool down) {
+  SDL_Event event{};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.scancode = static_cast<SDL_Scancode>(sdlScancodeOf(code));
+  event.key.keysym.sym = SDL_GetKeyFromScancode(event.key.keysym.scancode);
+  SDL_PushEvent(&event);
+}

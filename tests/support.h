@@ -1,0 +1,23 @@
+// Shared helpers of the test programs.
+#pragma once
+#include <string>
+
+// The built game's working folder (program, data file, Data/).
+std::string gameDir();
+// Folder of the checked-in test fixtures.
+std::string testDataDir();
+// A fresh empty folder under /tmp, removed by the destructor; while it
+// lives the working directory is that folder (files open by bare name).
+struct TempDir {
+  std::string path;
+  std::string previous;
+  TempDir();
+  ~TempDir();
+  std::string file(const std::string& name) const { return path + "/" + name; }
+};
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+// Copy the generated Data/ folder into the current folder as a link.
+void linkGameData();
+// Push an SDL key event with a set-1 scan code into SDL's queue.
+void pushKey(int code, bool down);
