@@ -9,6 +9,8 @@ void pumpSdlEvents();
 void queuePlatformEvent(int kind, int window, int gadget, int type, int timer);
 // windows.cpp: the SDL window of an open game window, or nullptr.
 SDL_Window* gameSdlWindow(int number);
+// windows.cpp: the game's window number of an SDL window id, -1 if none.
+int gameWindowNumberOf(unsigned sdlWindowId);
 // screen.cpp: the renderer of the open game screen, or nullptr.
 SDL_Renderer* gameRenderer();
 // windows.cpp: milliseconds of the timer clock (manual in tests).
