@@ -76,6 +76,9 @@ void addColumn(int number, int position, const std::string& title, int width);
 void addItem(int number, const std::string& text);
 void clearItems(int number);  // a tab panel loses its tabs with their controls
 int countItems(int number);
+// Text of one cell of a column list (row and column from 0), or of an
+// item of a list or drop-down list (column 0); empty when there is none.
+std::string itemText(int number, int row, int column);
 
 // State: selection of a list, drop-down list or tab panel (-1: none),
 // value of a spin field or track bar, 1/0 of an option button, image
