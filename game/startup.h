@@ -2,6 +2,19 @@
 #pragma once
 #include <string>
 
+// The platform services started in order; tests swap one for a failing
+// stand-in to see how start-up reacts.
+struct StartupServices {
+  int (*sprites)();
+  int (*transformableSprites)();
+  int (*keyboard)();
+  int (*mouse)();
+  int (*joysticks)();
+  int (*sound)();
+  int (*network)();
+};
+extern StartupServices startupServices;
+
 // Show "Fehler" with message when result is 0; a fatal failure then shuts
 // the program down. Returns result unchanged.
 int checkStartup(int result, const std::string& message, bool fatal);

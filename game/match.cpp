@@ -1,0 +1,159 @@
+#include "game/match.h"
+
+#include <string>
+
+#include "files/highscores.h"
+#include "game/assets.h"
+#include "game/hud.h"
+#include "game/state.h"
+#include "lan/lan.h"
+#include "platform/drawing.h"
+#include "platform/input.h"
+#include "platform/screen.h"
+#include "platform/windows.h"
+#include "sim/cannons.h"
+#include "sim/effects.h"
+#include "sim/enemies.h"
+#include "sim/ships.h"
+
+namespace {
+constexpr int matchWindow = 5;
+constexpr int countdownTimer = 280;
+constexpr int countdownColour = 0x000087;
+constexpr int white = 0xFFFFFF;
+const char* const waitingText = "Warten auf Spieler";
+
+// Dots of the waiting screen; kept across several waits of one match.
+int waitingDotCounter = 0;
+
+bool askQuestion(const char* question) {
+  releaseMouse(1);
+  bool yes = messageBox("Kaperwind", question, messageYesNo | messageIconQuestion) == messageYes;
+  if (!yes) releaseMouse(0);
+  return yes;
+}
+
+void takeMatchEvents() {
+  for (int kind = waitEvent(2); kind != eventNone; kind = waitEvent(2)) {
+    if (kind == eventTimer && eventTimerNumber() == countdownTimer && countdown > 0) countdown--;
+  }
+}
+
+// Escape asks to leave, Space to restart; a restart wins when both are Yes.
+void askMatchQuestions() {
+  if (!pollKeyboard()) return;
+  if (keyReleased(scanCode::escape) && askQuestion("Zum Hauptmenu?")) loopState = 1;
+  if (keyReleased(scanCode::space) && askQuestion("Neustart?")) loopState = 2;
+}
+
+void moveAllShips() {
+  for (int i = 0; i < static_cast<int>(ships.size()); i++) {
+    moveShip(i);
+    if (ships[i].speed > 0.05 && ships[i].sinkCounter > 1) spawnWake(i);
+  }
+}
+
+void exchangeLanState() {
+  if (netRole == 1) {
+    if (clientConnected == 1) sendServerState();
+    pollLanServer();
+  } else if (netRole == 2) {
+    if (serverConnection != 0) sendClientShip();
+    pollLanClient();
+  }
+}
+
+void drawCountdown() {
+  if (countdown <= 0 || !beginDrawing()) return;
+  setTextTransparent(1);
+  setFont(fontHuge);
+  int w = textWidth("1");
+  int h = textHeight("1");
+  drawText(840 - w / 2, 525 - h / 2, std::to_string(countdown), countdownColour);
+  endDrawing();
+}
+
+void drawWaitingText() {
+  setFont(fontLarge);
+  setTextTransparent(1);
+  waitingDotCounter = waitingDotCounter >= 75 ? 0 : waitingDotCounter + 1;
+  std::string dots(waitingDotCounter / 20, '.');
+  fillBox(840, 475, 1000, 200, seaBlue);
+  int x = 840 - textWidth(waitingText) / 2;
+  int y = 525 - textHeight("W") / 2;
+  drawText(x, y, waitingText + dots, white);
+}
+
+// A LAN server waits here for its client; nothing of the match moves.
+// The server is polled and the frame presented even when drawing cannot
+// start, so the wait can always end.
+void runWaitingScreen() {
+  while (clientConnected == 0 && loopState == 0) {
+    pollEvent();  // discarded: the countdown does not run while waiting
+    bool drawing = beginDrawing() != 0;
+    if (drawing) drawWaitingText();
+    if (pollKeyboard() && keyReleased(scanCode::escape) && askQuestion("Zum Hauptmenu?"))
+      loopState = 1;
+    if (drawing) endDrawing();
+    pollLanServer();
+    presentFrame();
+  }
+}
+}  // namespace
+
+void openMatch() {
+  openWindow(matchWindow, 0, 0, desktopWidth(), desktopHeight(), "Kaperwind",
+             windowBorderless | windowGame, noOwner);
+  openGameScreen(matchWindow, fieldWidth, fieldHeight);
+  loadSeaFrames();
+  loadMatchGraphics();
+  addWindowTimer(matchWindow, countdownTimer, 1000);
+  countdown = 3;
+  highscorePending = 1;
+  waitingDotCounter = 0;
+  prepareShips();
+  if (gameMode == 2) loadShipPicture(localPlayers);  // the survival enemy's new class
+  for (auto& column : seaCells)
+    for (auto& cell : column) cell.frame = 0;
+  resetKeyboard();
+  releaseMouse(0);
+}
+
+bool playMatchFrame() {
+  takeMatchEvents();
+  clearScreen(seaBlue);
+  pollMouse();
+  drawSea();
+  updateCannonballs();
+  if (countdown < 1 || (gameMode == 2 && enemyCounter > 0)) applyControls();
+  askMatchQuestions();
+  moveAllShips();
+  if (countdown < 1) resolveHits();
+  if (netRole < 2 && matchOver == 0 && countdown < 1) steerEnemies();
+  exchangeLanState();
+  advanceSea();
+  drawShipsAndEffects();
+  drawHud();
+  if (matchOver == 1 && gameMode == 2 && highscorePending == 1) enterHighscoreName();
+  drawCountdown();
+  presentFrame();
+  if (netRole == 1 && clientConnected == 0) runWaitingScreen();
+  return loopState != 1 && loopState != 2;
+}
+
+void closeMatch() {
+  matchOver = 0;
+  if (loopState == 1) loopState = 0;
+  shots.clear();
+  waterEffects.clear();
+  hitEffects.clear();
+  releaseMouse(1);
+  closeWindow(matchWindow);  // also ends its screen and its timer
+}
+
+void runMatch() {
+  openMatch();
+  while (playMatchFrame()) {
+  }
+  closeMatch();
+}

@@ -1,0 +1,199 @@
+// The match loop driven frame by frame: scripted keys, scripted question
+// boxes and a manual clock for the countdown timer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/match.h"
+#include "game/state.h"
+#include "platform/drawing.h"
+#include "platform/input.h"
+#include "platform/screen.h"
+#include "platform/util.h"
+#include "platform/windows.h"
+#include "tests/support.h"
+
+namespace {
+
+ShipClass testClass() {
+  ShipClass c{};
+  c.name = "Fregatte";
+  c.Beschleunigung = 0.05f;
+  c.Topspeed = 3;
+  c.Health = 100;
+  c.Schusstempo = 10;
+  c.Kanonenanzahl = 10;
+  c.Nachladezeit = 0.15f;
+  c.Schaden = 10;
+  c.Manövrierbarkeit = 1.5f;
+  c.Reichweite = 700;
+  return c;
+}
+
+void tapKey(int code) {
+  pushKey(code, true);
+  pushKey(code, false);
+}
+
+// Count pixels of the countdown colour in the middle of the screen.
+int countdownPixels() {
+  std::string rgb;
+  int w = 0, h = 0;
+  if (!readScreenPixels(rgb, w, h)) return -1;
+  int count = 0;
+  for (int y = 400; y < 650; y++)
+    for (int x = 760; x < 920; x++) {
+      const unsigned char* p = reinterpret_cast<const unsigned char*>(&rgb[(y * w + x) * 3]);
+      if (p[0] < 20 && p[1] < 20 && p[2] > 110 && p[2] < 160) count++;
+    }
+  return count;
+}
+
+class MatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static bool started = [] {
+      initSprites();
+      initTransformableSprites();
+      initKeyboard();
+      return true;
+    }();
+    (void)started;
+    resetGameState();
+    seedRandom(7);
+    useManualClock(true);
+    scriptMessageBoxes({});
+    fontLarge = loadFont(2, "Arial", 50, 0);
+    fontHuge = loadFont(3, "Arial", 100, fontHighQuality);
+    shipClasses = {testClass()};
+    ships.assign(2, Ship{});
+    gameMode = 1;
+    localPlayers = 1;
+    difficulty = 1;
+    p1Device = 1;
+    p1KeySet = 1;
+  }
+  void TearDown() override {
+    if (windowExists(5)) closeMatch();
+    useManualClock(false);
+  }
+};
+
+TEST_F(MatchTest, CountdownRunsThreeTwoOneThenComputerShipsStart) {
+  openMatch();
+  std::vector<int> seen;
+  for (int second = 0; second < 4; second++) {
+    ASSERT_TRUE(playMatchFrame());
+    seen.push_back(countdown);
+    if (countdown > 0) {
+      EXPECT_GT(countdownPixels(), 50) << "digit " << countdown << " drawn";
+      EXPECT_EQ(ships[1].speed, 0) << "computer ships wait for the countdown";
+    }
+    advanceManualClock(1000);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{3, 2, 1, 0}));
+  EXPECT_EQ(countdownPixels(), 0) << "no digit once the countdown is over";
+  ASSERT_TRUE(playMatchFrame());
+  EXPECT_GT(ships[1].speed, 0) << "the computer ship sails after the countdown";
+}
+
+TEST_F(MatchTest, SeaAdvancesOneFramePerMatchFrame) {
+  openMatch();
+  for (int i = 0; i < 250; i++) ASSERT_TRUE(playMatchFrame());
+  EXPECT_EQ(seaCells[0][0].frame, 0);
+  ASSERT_TRUE(playMatchFrame());
+  EXPECT_EQ(seaCells[0][0].frame, 1);
+  EXPECT_EQ(seaCells[6][4].frame, 1);
+}
+
+struct QuestionCase {
+  const char* name;
+  std::vector<int> keys;
+  std::vector<int> answers;
+  bool goesOn;
+  int loopStateAfter;  // after the match has closed
+  std::vector<std::string> asked;
+};
+
+class MatchQuestions : public MatchTest, public ::testing::WithParamInterface<QuestionCase> {};
+
+TEST_P(MatchQuestions, AnswersDecideHowTheMatchEnds) {
+  const QuestionCase& c = GetParam();
+  openMatch();
+  ASSERT_TRUE(playMatchFrame());
+  scriptMessageBoxes(c.answers);
+  for (int key : c.keys) tapKey(key);
+  EXPECT_EQ(playMatchFrame(), c.goesOn);
+  std::vector<std::string> asked;
+  for (const std::string& entry : messageBoxLog()) asked.push_back(entry);
+  std::vector<std::string> expected;
+  for (const std::string& q : c.asked) expected.push_back("Kaperwind|" + q);
+  EXPECT_EQ(asked, expected);
+  if (c.goesOn) ASSERT_TRUE(playMatchFrame()) << "the match runs on after No";
+  closeMatch();
+  EXPECT_EQ(loopState, c.loopStateAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EscapeAndSpace, MatchQuestions,
+    ::testing::Values(
+        QuestionCase{"EscapeNo", {scanCode::escape}, {messageNo}, true, 0, {"Zum Hauptmenu?"}},
+        QuestionCase{"EscapeYes", {scanCode::escape}, {messageYes}, false, 0, {"Zum Hauptmenu?"}},
+        QuestionCase{"SpaceNo", {scanCode::space}, {messageNo}, true, 0, {"Neustart?"}},
+        QuestionCase{"SpaceYes", {scanCode::space}, {messageYes}, false, 2, {"Neustart?"}},
+        QuestionCase{"BothYesRestartWins",
+                     {scanCode::escape, scanCode::space},
+                     {messageYes, messageYes},
+                     false,
+                     2,
+                     {"Zum Hauptmenu?", "Neustart?"}},
+        QuestionCase{"BothEscapeYesOnly",
+                     {scanCode::space, scanCode::escape},
+                     {messageYes, messageNo},
+                     false,
+                     0,
+                     {"Zum Hauptmenu?", "Neustart?"}}),
+    [](const ::testing::TestParamInfo<QuestionCase>& info) { return info.param.name; });
+
+TEST_F(MatchTest, EndOfMatchEmptiesListsAndClearsOutcome) {
+  openMatch();
+  ASSERT_TRUE(playMatchFrame());
+  shots.push_back(Shot{});
+  waterEffects.push_back(Effect{1, 1, 100});
+  hitEffects.push_back(Effect{1, 1, 160});
+  matchOver = 1;
+  loopState = 1;
+  closeMatch();
+  EXPECT_TRUE(shots.empty());
+  EXPECT_TRUE(waterEffects.empty());
+  EXPECT_TRUE(hitEffects.empty());
+  EXPECT_EQ(matchOver, 0);
+  EXPECT_EQ(loopState, 0);
+  EXPECT_FALSE(windowExists(5));
+}
+
+TEST_F(MatchTest, RestartKeepsTheShipTable) {
+  ships.assign(3, Ship{});
+  ships[2].classIndex = 0;
+  scriptMessageBoxes({messageYes});
+  tapKey(scanCode::space);
+  runMatch();
+  EXPECT_EQ(loopState, 2);
+  EXPECT_EQ(ships.size(), 3u);
+  EXPECT_FALSE(windowExists(5));
+}
+
+TEST_F(MatchTest, ServerWithoutClientWaitsAndCanLeave) {
+  netRole = 1;
+  ships.assign(3, Ship{});
+  scriptMessageBoxes({messageYes});
+  tapKey(scanCode::escape);
+  runMatch();
+  EXPECT_EQ(loopState, 0);
+  EXPECT_EQ(clientConnected, 0);
+  EXPECT_EQ(messageBoxLog().size(), 1u);
+  EXPECT_EQ(countdown, 3) << "the countdown does not run while the server waits";
+}
+
+}  // namespace
