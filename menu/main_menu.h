@@ -8,3 +8,5 @@ void startMenu();
 bool runMenuPass();
 void dispatchControl(int control, int type);
 void startMatch();
+// The ship table and match variables from the open set-up window.
+void buildShipTable();
