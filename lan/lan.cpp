@@ -1,0 +1,96 @@
+// What travels between LAN server and client, and when it is applied.
+// Each poll takes at most one whole message; a peer that leaves is
+// dropped and the match goes on without it.
+#include "lan/lan.h"
+
+#include <cstdint>
+
+#include "game/match.h"
+#include "game/state.h"
+#include "lan/messages.h"
+#include "platform/network.h"
+
+namespace {
+
+constexpr int8_t stateType = 0;
+constexpr int8_t shipListType = 1;
+
+// A ship list that arrives while the client's match runs would pull the
+// table out from under it.
+bool clientMatchRunning = false;
+
+bool takeMessage(int connection, Message message) {
+  if (bufferedBytes(connection) < messageSize) return false;
+  return receiveBytes(connection, message, messageSize) == messageSize;
+}
+
+void sendMessage(int connection, const Message message) {
+  if (connection != 0) sendBytes(connection, message, messageSize);
+}
+
+void dropClient(int connection) {
+  closeConnection(connection);
+  if (clientConnection == connection) clientConnection = 0;
+}
+
+// A LAN match is a Deathmatch of the server's table, steered as client.
+void startClientMatch(const Message message) {
+  if (clientMatchRunning || !decodeShipList(message)) return;
+  gameMode = 1;
+  netRole = 2;
+  localPlayers = 0;
+  clientMatchRunning = true;
+  runMatch();
+  clientMatchRunning = false;
+}
+
+}  // namespace
+
+void sendShipList() {
+  Message message;
+  encodeShipList(message);
+  sendMessage(clientConnection, message);
+}
+
+void sendServerState() {
+  Message message;
+  encodeState(message);
+  sendMessage(clientConnection, message);
+}
+
+void pollLanServer() {
+  int event = serverEvent();
+  int connection = eventConnection();
+  if (event == netConnected) {
+    clientConnection = connection;
+    clientConnected = 1;
+    sendShipList();
+  } else if (event == netData) {
+    clientConnection = connection;
+    Message message;
+    if (takeMessage(connection, message)) decodeClientShip(message);
+  } else if (event == netGone) {
+    dropClient(connection);
+  }
+}
+
+void sendClientShip() {
+  Message message;
+  encodeClientShip(message);
+  sendMessage(serverConnection, message);
+}
+
+void pollLanClient() {
+  if (serverConnection == 0) return;
+  int event = clientEvent(serverConnection);
+  if (event == netGone) {
+    closeConnection(serverConnection);
+    serverConnection = 0;
+    return;
+  }
+  Message message;
+  if (event != netData || !takeMessage(serverConnection, message)) return;
+  int8_t type = static_cast<int8_t>(message[0]);
+  if (type == stateType) decodeState(message);
+  if (type == shipListType) startClientMatch(message);
+}
