@@ -79,7 +79,7 @@ void startHosting() {
 void buildMainMenu() {
   std::string title = "Kaperwind 2 - Build " + std::to_string(buildNumber);
   if (!openWindow(0, 0, 0, 405, 180, title, windowCloseBox | windowCentred, noOwner)) return;
-  imageBox(0, 0, 0, 250, 181, imageHandle(0));
+  imageBox(0, 0, 0, 250, 181, imageHandle(menuPicture));
 
   container(6, 250, 0, 155, 180);
   button(1, 4, 144, 145, 30, "Beenden");

@@ -1,0 +1,98 @@
+// "Spiel Starten" and the restart step with the real match loop, left
+// at once through its scripted "Zum Hauptmenu?" question.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "files/ship_data.h"
+#include "game/embedded.h"
+#include "game/state.h"
+#include "menu/main_menu.h"
+#include "platform/drawing.h"
+#include "platform/input.h"
+#include "platform/screen.h"
+#include "platform/util.h"
+#include "platform/windows.h"
+#include "tests/support.h"
+
+namespace {
+
+void passes(int count = 3) {
+  for (int i = 0; i < count; i++) runMenuPass();
+}
+
+// The next match sees Escape let go and answers its question with Yes.
+void leaveNextMatch() {
+  scriptMessageBoxes({messageYes});
+  pushKey(scanCode::escape, true);
+  pushKey(scanCode::escape, false);
+}
+
+bool asked(const std::string& question) {
+  for (const std::string& entry : messageBoxLog())
+    if (entry.find(question) != std::string::npos) return true;
+  return false;
+}
+
+std::vector<int> classesOfShips() {
+  std::vector<int> classes;
+  for (const Ship& s : ships) classes.push_back(s.classIndex);
+  return classes;
+}
+
+class MenuMatch : public ::testing::Test {
+ protected:
+  TempDir dir;
+  void SetUp() override {
+    resetGameState();
+    networkAvailable = 1;
+    initSprites();
+    initTransformableSprites();
+    initKeyboard();
+    fontSmall = loadFont(1, "Arial", 12, 0);
+    fontLarge = loadFont(2, "Arial", 50, 0);
+    fontHuge = loadFont(3, "Arial", 100, fontHighQuality);
+    decodeImageFromMemory(0, menuPictureJpeg, menuPictureJpegSize);
+    linkGameData();
+    writeFile(dataFileName, readFile(testDataDir() + "/menu_classes.ini"));
+    seedRandom(3);
+    startMenu();
+    passes();
+  }
+  void TearDown() override { closeAllWindows(); }
+};
+
+TEST_F(MenuMatch, StartBuildsTheTableRunsTheMatchAndRestartReusesIt) {
+  netRole = 2;
+  simulateUserEvent(9);
+  passes();
+  setState(66, 2);
+  setState(19, 3);
+  simulateUserEvent(19);
+  passes();
+  leaveNextMatch();
+  simulateUserEvent(68);
+  passes(1);
+
+  EXPECT_TRUE(asked("Zum Hauptmenu?"));
+  EXPECT_FALSE(windowExists(1));
+  EXPECT_TRUE(windowExists(0));
+  EXPECT_EQ(loopState, 0);
+  ASSERT_EQ(ships.size(), 3u);
+  EXPECT_EQ(ships[0].classIndex, 3);
+  EXPECT_EQ(localPlayers, 1);
+  EXPECT_EQ(difficulty, 1);
+  EXPECT_EQ(gameMode, 1);
+  EXPECT_EQ(netRole, 0);
+
+  std::vector<int> first = classesOfShips();
+  loopState = 2;
+  leaveNextMatch();
+  EXPECT_TRUE(runMenuPass());
+  EXPECT_TRUE(asked("Zum Hauptmenu?"));
+  EXPECT_EQ(loopState, 0);
+  EXPECT_EQ(classesOfShips(), first);
+}
+
+}  // namespace

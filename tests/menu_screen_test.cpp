@@ -1,0 +1,119 @@
+// The main menu and the set-up window on a real X screen: where the
+// windows sit, where the ship panel's controls sit inside their tab, and
+// screenshots of both (written to /tmp/kaperwind-menu-*.png to look at).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "files/ship_data.h"
+#include "game/embedded.h"
+#include "game/state.h"
+#include "menu/main_menu.h"
+#include "platform/drawing.h"
+#include "platform/windows.h"
+#include "tests/support.h"
+
+namespace {
+
+void passes(int count) {
+  for (int i = 0; i < count; i++) runMenuPass();
+}
+
+struct Box {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+Box control(int number) {
+  Box b;
+  EXPECT_TRUE(controlGeometry(number, b.x, b.y, b.w, b.h)) << "control " << number;
+  return b;
+}
+
+Box window(int number) {
+  Box b;
+  EXPECT_TRUE(windowGeometry(number, b.x, b.y, b.w, b.h)) << "window " << number;
+  return b;
+}
+
+// The whole X screen as a PNG; true when the file was written.
+bool screenshot(const std::string& name) {
+  std::string file = "/tmp/kaperwind-menu-" + name + ".png";
+  std::remove(file.c_str());
+  std::string command = "import -window root " + file + " 2>/dev/null";
+  return std::system(command.c_str()) == 0 && !readFile(file).empty();
+}
+
+class MenuScreen : public ::testing::Test {
+ protected:
+  TempDir dir;
+  void SetUp() override {
+    resetGameState();
+    networkAvailable = 1;
+    fontSmall = loadFont(1, "Arial", 12, 0);
+    decodeImageFromMemory(0, menuPictureJpeg, menuPictureJpegSize);
+    linkGameData();
+    writeFile(dataFileName, readFile(testDataDir() + "/menu_classes.ini"));
+    startMenu();
+    passes(5);
+  }
+  void TearDown() override { closeAllWindows(); }
+};
+
+TEST_F(MenuScreen, MainWindowIsCentredOnTheScreen) {
+  Box main = window(0);
+  EXPECT_EQ(main.w, 405);
+  EXPECT_EQ(main.h, 180);
+  EXPECT_NEAR(main.x + main.w / 2, desktopWidth() / 2, 1);
+  EXPECT_NEAR(main.y + main.h / 2, desktopHeight() / 2, 1);
+  EXPECT_TRUE(screenshot("main"));
+  simulateUserEvent(5);
+  passes(5);
+  EXPECT_TRUE(screenshot("quick-game"));
+}
+
+TEST_F(MenuScreen, SetupWindowIsCentredOnTheMenuAndItsPanelKeepsItsLayout) {
+  simulateUserEvent(9);
+  passes(5);
+  ASSERT_TRUE(windowExists(1));
+  Box main = window(0);
+  Box setup = window(1);
+  EXPECT_EQ(setup.w, 521);
+  EXPECT_EQ(setup.h, 330);
+  EXPECT_NEAR(setup.x + setup.w / 2, main.x + main.w / 2, 1);
+  EXPECT_NEAR(setup.y + setup.h / 2, main.y + main.h / 2, 1);
+
+  // Positions inside the tab, taken from the panel's frame at (3, 3).
+  Box frame = control(18);
+  EXPECT_EQ(frame.w, 495);
+  EXPECT_EQ(frame.h, 200);
+  struct Expected {
+    int number, x, y, w, h;
+  };
+  const Expected table[] = {{19, 8, 18, 150, 177},  {20, 163, 18, 150, 150}, {21, 323, 18, 90, 15},
+                            {29, 323, 178, 90, 15}, {30, 423, 18, 70, 15},   {33, 423, 138, 70, 15},
+                            {34, 423, 78, 70, 15},  {38, 423, 178, 70, 15}};
+  for (const Expected& e : table) {
+    Box b = control(e.number);
+    EXPECT_EQ(b.x - frame.x, e.x - 3) << "control " << e.number;
+    EXPECT_EQ(b.y - frame.y, e.y - 3) << "control " << e.number;
+    EXPECT_EQ(b.w, e.w) << "control " << e.number;
+    EXPECT_EQ(b.h, e.h) << "control " << e.number;
+  }
+  EXPECT_TRUE(screenshot("setup"));
+
+  setState(61, 2);
+  simulateUserEvent(61);
+  passes(5);
+  ASSERT_EQ(countItems(64), 2);
+  setState(64, 1);
+  passes(5);
+  Box frame2 = control(39);
+  Box list2 = control(40);
+  EXPECT_EQ(list2.x - frame2.x, 5);
+  EXPECT_EQ(list2.y - frame2.y, 15);
+  EXPECT_TRUE(screenshot("setup-player2"));
+}
+
+}  // namespace
