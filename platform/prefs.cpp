@@ -1,0 +1,400 @@
+// Preferences store. The file is decoded once into one UTF-8 buffer and
+// its lines are kept as offsets into that buffer, so that even huge or
+// hostile files cost little more than their own size. Written texts are
+// appended to the buffer; the file is rewritten from it by closePrefs.
+#include "platform/prefs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/util.h"
+
+namespace {
+
+enum LineKind : uint8_t { entryLine, commentLine, otherLine };
+
+struct PrefsLine {
+  uint32_t start, length;            // key, comment text or the raw line
+  uint32_t valueStart, valueLength;  // entries only
+  LineKind kind;
+};
+
+struct PrefsGroup {
+  uint32_t nameStart, nameLength;
+  bool named;  // false only for the lines ahead of the first header
+  std::vector<PrefsLine> lines;
+};
+
+// A data file of this size is not one of ours; refusing it keeps memory
+// in bounds (the decoded buffer is at most three times the file).
+constexpr size_t maxFileSize = 64u << 20;
+
+std::string openPath;  // empty when no file is open
+std::string text;
+std::vector<PrefsGroup> groups;  // groups[0] is the unnamed leading group
+std::unordered_map<std::string, int> groupIndex;  // upper-case name -> first group
+bool utf8File = false;
+bool written = false;
+int current = 0;
+bool pendingGroup = false;  // selected a group that does not exist yet
+std::string pendingName;
+int examined = 0;
+
+// Windows-1252 0x80..0x9F; the five unassigned bytes map to the C1
+// controls of the same number so that every byte survives a round trip.
+const uint16_t cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void appendUtf8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+std::string decodeCp1252(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (unsigned char c : bytes) {
+    if (c < 0x80) out += static_cast<char>(c);
+    else if (c < 0xA0) appendUtf8(out, cp1252High[c - 0x80]);
+    else appendUtf8(out, c);
+  }
+  return out;
+}
+
+int cp1252Byte(uint32_t code) {
+  if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return static_cast<int>(code);
+  for (int i = 0; i < 32; ++i)
+    if (cp1252High[i] == code) return 0x80 + i;
+  return -1;
+}
+
+// Next code point of UTF-8 text at i, or -1 for a malformed sequence.
+long nextCodePoint(const std::string& s, size_t& i) {
+  unsigned char c = static_cast<unsigned char>(s[i++]);
+  if (c < 0x80) return c;
+  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+  if (extra < 0 || i + extra > s.size()) return -1;
+  long code = c & (0x3F >> extra);
+  for (int k = 0; k < extra; ++k) {
+    unsigned char next = static_cast<unsigned char>(s[i]);
+    if ((next & 0xC0) != 0x80) return -1;
+    code = (code << 6) | (next & 0x3F);
+    ++i;
+  }
+  return code;
+}
+
+// False when some character has no Windows-1252 byte.
+bool encodeCp1252(const std::string& utf8, std::string& out) {
+  out.clear();
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    long code = nextCodePoint(utf8, i);
+    int byte = code < 0 ? -1 : cp1252Byte(static_cast<uint32_t>(code));
+    if (byte < 0) return false;
+    out += static_cast<char>(byte);
+  }
+  return true;
+}
+
+std::string_view view(uint32_t start, uint32_t length) {
+  return std::string_view(text).substr(start, length);
+}
+
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+std::string upperName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) c = upperAscii(c);
+  return out;
+}
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (upperAscii(a[i]) != upperAscii(b[i])) return false;
+  return true;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+uint32_t appendText(std::string_view piece) {
+  uint32_t start = static_cast<uint32_t>(text.size());
+  text.append(piece);
+  return start;
+}
+
+void addGroup(uint32_t nameStart, uint32_t nameLength) {
+  groups.push_back(PrefsGroup{nameStart, nameLength, true, {}});
+  groupIndex.emplace(upperName(view(nameStart, nameLength)), static_cast<int>(groups.size() - 1));
+}
+
+void parseLine(uint32_t begin, uint32_t end) {
+  uint32_t p = begin;
+  while (p < end && isBlank(text[p])) ++p;
+  if (p == end) return;
+  if (text[p] == '[') {
+    // A header without "]" takes the rest of the line as its name.
+    uint32_t close = p + 1;
+    while (close < end && text[close] != ']') ++close;
+    addGroup(p + 1, close - p - 1);
+    return;
+  }
+  std::vector<PrefsLine>& lines = groups.back().lines;
+  if (text[p] == ';') {
+    uint32_t q = p + 1;
+    if (q < end && text[q] == ' ') ++q;
+    lines.push_back(PrefsLine{q, end - q, 0, 0, commentLine});
+    return;
+  }
+  uint32_t equals = p;
+  while (equals < end && text[equals] != '=') ++equals;
+  if (equals == end) {
+    lines.push_back(PrefsLine{begin, end - begin, 0, 0, otherLine});
+    return;
+  }
+  uint32_t keyEnd = equals;
+  while (keyEnd > p && isBlank(text[keyEnd - 1])) --keyEnd;
+  uint32_t value = equals + 1;
+  while (value < end && isBlank(text[value])) ++value;
+  lines.push_back(PrefsLine{p, keyEnd - p, value, end - value, entryLine});
+}
+
+void parseText() {
+  groups.assign(1, PrefsGroup{0, 0, false, {}});
+  uint32_t size = static_cast<uint32_t>(text.size());
+  uint32_t i = 0;
+  while (i < size) {
+    uint32_t end = i;
+    while (end < size && text[end] != '\r' && text[end] != '\n') ++end;
+    parseLine(i, end);
+    i = end + 1;
+    if (end + 1 < size && text[end] == '\r' && text[end + 1] == '\n') ++i;
+  }
+}
+
+bool readWholeFile(const std::string& file, std::string& bytes) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            static_cast<size_t>(info.st_size) <= maxFileSize;
+  if (ok) {
+    bytes.resize(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t got = ::read(fd, &bytes[done], bytes.size() - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += static_cast<size_t>(got);
+    }
+    bytes.resize(done);
+  }
+  ::close(fd);
+  return ok;
+}
+
+std::string renderText() {
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  for (const PrefsGroup& group : groups) {
+    if (group.named) {
+      out += '[';
+      out += view(group.nameStart, group.nameLength);
+      out += "]\r\n";
+    }
+    for (const PrefsLine& line : group.lines) {
+      if (line.kind == entryLine) {
+        out += view(line.start, line.length);
+        out += " = ";
+        out += view(line.valueStart, line.valueLength);
+      } else {
+        if (line.kind == commentLine) out += "; ";
+        out += view(line.start, line.length);
+      }
+      out += "\r\n";
+    }
+  }
+  return out;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+// Write beside the old file and rename over it, so that a read-only
+// file or folder or a full disk leaves the old file as it was. A file
+// without any write permission counts as read-only even for root.
+void saveFile(const std::string& bytes) {
+  char* resolved = realpath(openPath.c_str(), nullptr);
+  if (!resolved) return;  // gone meanwhile: the game never creates it
+  std::string target = resolved;
+  free(resolved);
+  struct stat info {};
+  if (stat(target.c_str(), &info) != 0 || (info.st_mode & 0222) == 0 ||
+      access(target.c_str(), W_OK) != 0)
+    return;
+  std::string temporary = target + ".XXXXXX";
+  int fd = mkstemp(&temporary[0]);
+  if (fd < 0) return;
+  bool ok = writeAll(fd, bytes) && fchmod(fd, info.st_mode & 07777) == 0 && fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || rename(temporary.c_str(), target.c_str()) != 0) unlink(temporary.c_str());
+}
+
+PrefsLine* findKey(PrefsGroup& group, std::string_view key) {
+  for (PrefsLine& line : group.lines)
+    if (line.kind == entryLine && sameIgnoringCase(view(line.start, line.length), key))
+      return &line;
+  return nullptr;
+}
+
+const PrefsLine* entryFor(const std::string& key) {
+  if (openPath.empty() || pendingGroup) return nullptr;
+  return findKey(groups[current], key);
+}
+
+void writeValue(const std::string& key, const std::string& value) {
+  if (openPath.empty()) return;
+  if (pendingGroup) {
+    addGroup(appendText(pendingName), static_cast<uint32_t>(pendingName.size()));
+    current = static_cast<int>(groups.size() - 1);
+    pendingGroup = false;
+  }
+  PrefsGroup& group = groups[current];
+  uint32_t valueStart = appendText(value);
+  uint32_t valueLength = static_cast<uint32_t>(value.size());
+  if (PrefsLine* line = findKey(group, key)) {
+    line->valueStart = valueStart;
+    line->valueLength = valueLength;
+  } else {
+    size_t after = 0;
+    for (size_t i = 0; i < group.lines.size(); ++i)
+      if (group.lines[i].kind == entryLine) after = i + 1;
+    PrefsLine added{appendText(key), static_cast<uint32_t>(key.size()), valueStart, valueLength,
+                    entryLine};
+    group.lines.insert(group.lines.begin() + static_cast<long>(after), added);
+  }
+  written = true;
+}
+
+}  // namespace
+
+int openPrefs(const std::string& file) {
+  closePrefs();
+  std::string bytes;
+  if (file.empty() || !readWholeFile(file, bytes)) return 0;
+  utf8File = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  text = utf8File ? bytes.substr(3) : decodeCp1252(bytes);
+  bytes = std::string();
+  parseText();
+  openPath = file;
+  return 1;
+}
+
+void closePrefs() {
+  if (!openPath.empty() && written) {
+    std::string content = renderText();
+    std::string bytes;
+    // A character without a Windows-1252 byte (a typed player name, say)
+    // would be lost, so such a file turns into UTF-8 with the mark.
+    if (utf8File || !encodeCp1252(content, bytes)) bytes = "\xEF\xBB\xBF" + content;
+    saveFile(bytes);
+  }
+  openPath.clear();
+  text = std::string();
+  groups = std::vector<PrefsGroup>();
+  groupIndex = std::unordered_map<std::string, int>();
+  utf8File = written = pendingGroup = false;
+  pendingName.clear();
+  current = examined = 0;
+}
+
+// Every name, the empty one included, means a group with a header; the
+// unnamed lines ahead of the first header are only read before any
+// selectGroup.
+void selectGroup(const std::string& name) {
+  auto found = groupIndex.find(upperName(name));
+  pendingGroup = found == groupIndex.end();
+  if (pendingGroup) pendingName = name;
+  else current = found->second;
+}
+
+// The number at the start of the value; saturates at the int range.
+int readInt(const std::string& key, int fallback) {
+  const PrefsLine* line = entryFor(key);
+  if (!line) return fallback;
+  std::string_view value = view(line->valueStart, line->valueLength);
+  size_t i = 0;
+  while (i < value.size() && isBlank(value[i])) ++i;
+  bool negative = false;
+  if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
+  long long magnitude = 0;
+  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
+    magnitude = std::min(magnitude * 10 + (value[i] - '0'), 1LL << 31);
+  long long result = negative ? -magnitude : magnitude;
+  return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, result)));
+}
+
+// "inf" and "nan" texts read as 0 (they start with no digit); numbers
+// beyond the float range read as the largest float of their sign.
+float readFloat(const std::string& key, float fallback) {
+  const PrefsLine* line = entryFor(key);
+  if (!line) return fallback;
+  double value = parseFloat(std::string(view(line->valueStart, line->valueLength)));
+  if (std::isnan(value)) return 0.0f;
+  return static_cast<float>(std::max<double>(-FLT_MAX, std::min<double>(FLT_MAX, value)));
+}
+
+void writeInt(const std::string& key, int value) { writeValue(key, std::to_string(value)); }
+
+// Values that are not finite are written as 0.000000 (see formatFloat).
+void writeFloat(const std::string& key, float value) { writeValue(key, formatFloat(value, 6)); }
+
+int examineGroups() {
+  if (openPath.empty()) return 0;
+  examined = 0;
+  return 1;
+}
+
+int nextGroup() {
+  if (openPath.empty() || examined + 1 >= static_cast<int>(groups.size())) return 0;
+  current = ++examined;
+  pendingGroup = false;
+  return 1;
+}
+
+std::string groupName() {
+  if (openPath.empty()) return std::string();
+  if (pendingGroup) return pendingName;
+  return std::string(view(groups[current].nameStart, groups[current].nameLength));
+}

@@ -1,0 +1,315 @@
+#include "platform/prefs.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cfloat>
+#include <filesystem>
+#include <climits>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support.h"
+
+namespace {
+
+const char* const fileName = "test.ini";
+
+std::string rewritten(const std::string& input, const std::function<void()>& operations) {
+  TempDir dir;
+  writeFile(fileName, input);
+  EXPECT_EQ(openPrefs(fileName), 1);
+  operations();
+  closePrefs();
+  return readFile(fileName);
+}
+
+struct RewriteCase {
+  const char* what;
+  std::string input;
+  std::function<void()> operations;
+  std::string output;
+};
+
+TEST(Prefs, RewritesFilesInTheWrittenForm) {
+  const std::vector<RewriteCase> cases = {
+      {"layout normalised, unknown lines kept",
+       "  [Schiff]  ignored\n\n\t key\t=\t 1\n;comment\n;  two\n   foo bar\n;\n",
+       [] {
+         selectGroup("Schiff");
+         writeInt("key", 2);
+       },
+       "[Schiff]\r\nkey = 2\r\n; comment\r\n;  two\r\n   foo bar\r\n; \r\n"},
+      {"a new key follows the last entry of its group",
+       "[A]\nx=1\n;c\n[B]\ny=2\n",
+       [] {
+         selectGroup("a");
+         writeInt("z", 3);
+       },
+       "[A]\r\nx = 1\r\nz = 3\r\n; c\r\n[B]\r\ny = 2\r\n"},
+      {"a new group goes to the end with its keys in write order",
+       "lead=1\n[A]\nx=1\n",
+       [] {
+         selectGroup("Neu");
+         writeInt("b", 2);
+         writeFloat("a", 0.15f);
+         writeFloat("c", 12.0f);
+       },
+       "lead = 1\r\n[A]\r\nx = 1\r\n[Neu]\r\nb = 2\r\na = 0.150000\r\nc = 12.000000\r\n"},
+      {"the first of two groups differing in case takes the write",
+       "[foo]\nv=1\n[FOO]\nv=2\n",
+       [] {
+         selectGroup("Foo");
+         writeInt("V", 9);
+       },
+       "[foo]\r\nv = 9\r\n[FOO]\r\nv = 2\r\n"},
+      {"CR-only line ends", "[A]\rx=1\r\ry=2",
+       [] {
+         selectGroup("A");
+         writeInt("y", 5);
+       },
+       "[A]\r\nx = 1\r\ny = 5\r\n"},
+      {"Windows-1252 umlaut keys keep their bytes", "[Einstellungen]\r\nLautst\xE4rke=7\r\n",
+       [] {
+         selectGroup("Einstellungen");
+         EXPECT_EQ(readInt("Lautstärke", 0), 7);
+         writeFloat("Manövrierbarkeit", 1.5f);
+       },
+       "[Einstellungen]\r\nLautst\xE4rke = 7\r\nMan\xF6vrierbarkeit = 1.500000\r\n"},
+      {"UTF-8 with the mark stays UTF-8 with the mark",
+       "\xEF\xBB\xBF[Einstellungen]\nLautstärke=7\n",
+       [] {
+         selectGroup("Einstellungen");
+         EXPECT_EQ(readInt("Lautstärke", 0), 7);
+         writeInt("Lautstärke", 8);
+       },
+       "\xEF\xBB\xBF[Einstellungen]\r\nLautstärke = 8\r\n"},
+      {"a character without a Windows-1252 byte turns the file into UTF-8",
+       "[A]\nx=\xE4\n",
+       [] {
+         selectGroup("Łukasz");
+         writeInt("n", 1);
+       },
+       "\xEF\xBB\xBF[A]\r\nx = ä\r\n[Łukasz]\r\nn = 1\r\n"},
+      {"a header without ] and a last line without line end",
+       "[Offen\nk=1\n[Zu]\nk=2",
+       [] {
+         selectGroup("Zu");
+         writeInt("k", 3);
+       },
+       "[Offen]\r\nk = 1\r\n[Zu]\r\nk = 3\r\n"},
+      {"NUL bytes are kept like any other character", std::string("[A]\nk\0ey=1\n", 11),
+       [] {
+         selectGroup("A");
+         EXPECT_EQ(readInt(std::string("k\0ey", 4), 0), 1);
+         writeInt("n", 2);
+       },
+       std::string("[A]\r\nk\0ey = 1\r\nn = 2\r\n", 22)},
+      {"a file ending in [", "[A]\nk=1\n[",
+       [] {
+         EXPECT_EQ(examineGroups(), 1);
+         EXPECT_EQ(nextGroup(), 1);
+         EXPECT_EQ(nextGroup(), 1);
+         EXPECT_EQ(groupName(), "");
+         EXPECT_EQ(nextGroup(), 0);
+         selectGroup("A");
+         writeInt("k", 4);
+       },
+       "[A]\r\nk = 4\r\n[]\r\n"},
+  };
+  for (const RewriteCase& c : cases) EXPECT_EQ(rewritten(c.input, c.operations), c.output) << c.what;
+}
+
+TEST(Prefs, ReadsTheNumberAtTheStartOfTheValue) {
+  struct IntCase {
+    const char* value;
+    int expected;
+  };
+  const std::vector<IntCase> ints = {
+      {"12.7", 12},          {"  +5x", 5},          {"-0", 0},
+      {"abc", 0},            {"$ff", 0},            {"", 0},
+      {"2147483647", INT_MAX}, {"2147483648", INT_MAX}, {"-2147483648", INT_MIN},
+      {"-99999999999999999999", INT_MIN}, {"1e999", 1}, {"- 4", 0}};
+  struct FloatCase {
+    const char* value;
+    float expected;
+  };
+  const std::vector<FloatCase> floats = {
+      {"0.15", 0.15f}, {" -2.25abc", -2.25f}, {"1.5e2", 150.0f}, {".5", 0.5f},
+      {"7.", 7.0f},    {"1e", 1.0f},          {"1e999", FLT_MAX}, {"-1e999", -FLT_MAX},
+      {"1e-999", 0.0f}, {"inf", 0.0f},        {"nan", 0.0f},      {"0x10", 0.0f},
+      {"12,5", 12.0f}, {"", 0.0f}};
+  TempDir dir;
+  std::string file = "[I]\n";
+  for (size_t i = 0; i < ints.size(); ++i) file += "k" + std::to_string(i) + "=" + ints[i].value + "\n";
+  file += "[F]\n";
+  for (size_t i = 0; i < floats.size(); ++i) file += "k" + std::to_string(i) + "=" + floats[i].value + "\n";
+  writeFile(fileName, file);
+  ASSERT_EQ(openPrefs(fileName), 1);
+  selectGroup("I");
+  for (size_t i = 0; i < ints.size(); ++i)
+    EXPECT_EQ(readInt("K" + std::to_string(i), -7), ints[i].expected) << ints[i].value;
+  EXPECT_EQ(readInt("missing", -7), -7);
+  selectGroup("f");
+  for (size_t i = 0; i < floats.size(); ++i)
+    EXPECT_EQ(readFloat("k" + std::to_string(i), -7.0f), floats[i].expected) << floats[i].value;
+  EXPECT_EQ(readFloat("missing", 0.15f), 0.15f);
+  selectGroup("NoSuchGroup");
+  EXPECT_EQ(readInt("k0", 42), 42);
+  closePrefs();
+  EXPECT_EQ(readFile(fileName), file) << "nothing written, nothing rewritten";
+}
+
+TEST(Prefs, LeadingEntriesAreReadBeforeAnyGroupIsSelected) {
+  TempDir dir;
+  writeFile(fileName, "x=1\n[A]\nx=2\n");
+  ASSERT_EQ(openPrefs(fileName), 1);
+  EXPECT_EQ(readInt("x", 0), 1);
+  selectGroup("A");
+  EXPECT_EQ(readInt("x", 0), 2);
+  closePrefs();
+}
+
+TEST(Prefs, ExaminesNamedGroupsInFileOrderAndReadsEachOne) {
+  TempDir dir;
+  writeFile(fileName, "lead=0\n[Brigg]\nv=1\n[brigg]\nv=2\n[Fregatte]\nv=3\n");
+  ASSERT_EQ(openPrefs(fileName), 1);
+  ASSERT_EQ(examineGroups(), 1);
+  std::vector<std::string> names;
+  std::vector<int> values;
+  while (nextGroup()) {
+    names.push_back(groupName());
+    values.push_back(readInt("v", -1));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Brigg", "brigg", "Fregatte"}));
+  EXPECT_EQ(values, (std::vector<int>{1, 2, 3}));
+  closePrefs();
+}
+
+TEST(Prefs, MissingFileReadsFallbacksAndCreatesNothing) {
+  TempDir dir;
+  EXPECT_EQ(openPrefs("missing.ini"), 0);
+  selectGroup("A");
+  EXPECT_EQ(readInt("x", 5), 5);
+  EXPECT_EQ(readFloat("y", 0.5f), 0.5f);
+  writeInt("x", 1);
+  EXPECT_EQ(examineGroups(), 0);
+  closePrefs();
+  struct stat info {};
+  EXPECT_NE(stat("missing.ini", &info), 0);
+  EXPECT_EQ(openPrefs("."), 0) << "a folder is not a preferences file";
+}
+
+TEST(Prefs, SelectingAMissingGroupCreatesItOnlyWhenWritten) {
+  TempDir dir;
+  const std::string original = "[A]\r\nx = 1\r\n";
+  writeFile(fileName, original);
+  ASSERT_EQ(openPrefs(fileName), 1);
+  selectGroup("B");
+  EXPECT_EQ(readInt("x", 3), 3);
+  EXPECT_EQ(groupName(), "B");
+  closePrefs();
+  EXPECT_EQ(readFile(fileName), original);
+}
+
+TEST(Prefs, OpeningAnotherFileClosesTheFirstAsClosePrefsWould) {
+  TempDir dir;
+  writeFile("one.ini", "[A]\nx=1\n");
+  writeFile("two.ini", "[B]\ny=2\n");
+  ASSERT_EQ(openPrefs("one.ini"), 1);
+  selectGroup("A");
+  writeInt("x", 5);
+  ASSERT_EQ(openPrefs("two.ini"), 1);
+  selectGroup("A");
+  EXPECT_EQ(readInt("x", -1), -1);
+  selectGroup("B");
+  EXPECT_EQ(readInt("y", -1), 2);
+  closePrefs();
+  EXPECT_EQ(readFile("one.ini"), "[A]\r\nx = 5\r\n");
+  EXPECT_EQ(readFile("two.ini"), "[B]\ny=2\n");
+}
+
+TEST(Prefs, ReadOnlyFileKeepsItsContent) {
+  TempDir dir;
+  const std::string original = "[A]\nx=1\n";
+  writeFile(fileName, original);
+  chmod(fileName, 0444);
+  ASSERT_EQ(openPrefs(fileName), 1);
+  selectGroup("A");
+  writeInt("x", 2);
+  closePrefs();
+  EXPECT_EQ(readFile(fileName), original);
+  struct stat info {};
+  ASSERT_EQ(stat(fileName, &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0444u);
+}
+
+TEST(Prefs, RewriteKeepsPermissionsAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  writeFile(fileName, "[A]\nx=1\n");
+  chmod(fileName, 0640);
+  ASSERT_EQ(openPrefs(fileName), 1);
+  selectGroup("A");
+  writeInt("x", 2);
+  closePrefs();
+  struct stat info {};
+  ASSERT_EQ(stat(fileName, &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path)) entries += entry.is_regular_file();
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(Prefs, HundredThousandGroupsAreIndexed) {
+  TempDir dir;
+  const int count = 100000;
+  std::string file;
+  for (int i = 0; i < count; ++i) file += "[G" + std::to_string(i) + "]\nv=" + std::to_string(i) + "\n";
+  writeFile(fileName, file);
+  ASSERT_EQ(openPrefs(fileName), 1);
+  for (int i = 0; i < count; ++i) {
+    selectGroup("g" + std::to_string(i));
+    writeInt("v", readInt("v", -1) + 1);
+  }
+  closePrefs();
+  ASSERT_EQ(openPrefs(fileName), 1);
+  long long sum = 0;
+  int groupsSeen = 0;
+  examineGroups();
+  while (nextGroup()) {
+    sum += readInt("v", 0);
+    ++groupsSeen;
+  }
+  closePrefs();
+  EXPECT_EQ(groupsSeen, count);
+  EXPECT_EQ(sum, static_cast<long long>(count) * (count + 1) / 2);
+}
+
+TEST(Prefs, HugeAndLongLineFilesLoad) {
+  TempDir dir;
+  // One 20 MB line ahead of a real group, then 30 MB of short entries.
+  std::string file = "[Lang]\nk=" + std::string(20u << 20, '7') + "\n[Kurz]\n";
+  while (file.size() < (50u << 20)) file += "a=b\n";
+  file += "[Ende]\nx=3";
+  writeFile(fileName, file);
+  ASSERT_EQ(openPrefs(fileName), 1);
+  selectGroup("Lang");
+  EXPECT_EQ(readInt("k", 0), INT_MAX);
+  EXPECT_EQ(readFloat("k", 0.0f), FLT_MAX);
+  selectGroup("Ende");
+  EXPECT_EQ(readInt("x", 0), 3);
+  closePrefs();
+}
+
+TEST(Prefs, FileOfNulBytesHasNoGroups) {
+  TempDir dir;
+  writeFile(fileName, std::string(4096, '\0'));
+  ASSERT_EQ(openPrefs(fileName), 1);
+  ASSERT_EQ(examineGroups(), 1);
+  EXPECT_EQ(nextGroup(), 0);
+  EXPECT_EQ(readInt("x", 6), 6);
+  closePrefs();
+}
+
+}  // namespace
