@@ -1,0 +1,321 @@
+// The match screen: an SDL renderer drawing into a logical target texture
+// that each presented frame stretches over the whole window; sprites with
+// a transparent colour and their collision masks; transformable sprites.
+#include "platform/screen.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/internal.h"
+#include "platform/sdl_shared.h"
+
+namespace {
+
+struct Sprite {
+  std::shared_ptr<const Picture> picture;
+  int transparent = 0x000000;
+  SDL_Texture* texture = nullptr;     // built on first draw
+  std::vector<unsigned char> mask;    // 1 = solid pixel; built on first test
+};
+
+struct Transformable {
+  int sprite = 0;
+  double angle = 0;
+};
+
+struct Screen {
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* target = nullptr;
+  Uint32 windowId = 0;
+  int width = 0, height = 0;
+};
+
+Screen screen;
+std::map<int, Sprite> sprites;
+std::map<int, Transformable> transformables;
+SDL_BlendMode transformBlend = SDL_BLENDMODE_BLEND;
+SDL_ScaleMode transformScale = SDL_ScaleModeNearest;
+
+void forgetSpriteTextures(bool destroy) {
+  for (auto& entry : sprites) {
+    if (destroy && entry.second.texture) SDL_DestroyTexture(entry.second.texture);
+    entry.second.texture = nullptr;
+  }
+}
+
+// SDL destroys a window's renderer together with the window; notice that
+// and drop our pointers instead of using them.
+bool screenAlive() {
+  if (!screen.renderer) return false;
+  SDL_Window* window = SDL_GetWindowFromID(screen.windowId);
+  if (window && SDL_GetRenderer(window) == screen.renderer) return true;
+  forgetSpriteTextures(false);
+  forgetTextTextures(false);
+  screen = Screen{};
+  return false;
+}
+
+SDL_Renderer* createRenderer(SDL_Window* window) {
+  const Uint32 flags = SDL_RENDERER_TARGETTEXTURE;
+  SDL_Renderer* renderer =
+      SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_SOFTWARE);
+  return renderer;
+}
+
+Sprite* findSprite(int number) {
+  auto found = sprites.find(number);
+  return found == sprites.end() ? nullptr : &found->second;
+}
+
+void dropSprite(int number) {
+  auto found = sprites.find(number);
+  if (found == sprites.end()) return;
+  if (found->second.texture && screenAlive()) SDL_DestroyTexture(found->second.texture);
+  sprites.erase(found);
+}
+
+// ARGB texture whose transparent-colour pixels have alpha 0; drawn with
+// blending NONE it is opaque, with BLEND it leaves them out.
+SDL_Texture* spriteTexture(Sprite& sprite) {
+  if (sprite.texture || !screenAlive()) return sprite.texture;
+  const Picture& picture = *sprite.picture;
+  SDL_Texture* texture = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STATIC, picture.w, picture.h);
+  if (!texture) return nullptr;
+  std::vector<Uint32> argb(picture.pixels.size());
+  for (size_t i = 0; i < argb.size(); ++i) {
+    Uint32 rgb = picture.pixels[i];
+    argb[i] = rgb == static_cast<Uint32>(sprite.transparent) ? rgb : (rgb | 0xFF000000u);
+  }
+  SDL_UpdateTexture(texture, nullptr, argb.data(), picture.w * 4);
+  sprite.texture = texture;
+  return texture;
+}
+
+const std::vector<unsigned char>& spriteMask(Sprite& sprite) {
+  if (sprite.mask.empty()) {
+    const Picture& picture = *sprite.picture;
+    sprite.mask.resize(picture.pixels.size());
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+      sprite.mask[i] = picture.pixels[i] != static_cast<unsigned>(sprite.transparent);
+  }
+  return sprite.mask;
+}
+
+void drawSpriteWith(int number, int x, int y, SDL_BlendMode mode) {
+  Sprite* sprite = findSprite(number);
+  if (!sprite) return;
+  SDL_Texture* texture = spriteTexture(*sprite);
+  if (!texture) return;
+  SDL_SetTextureBlendMode(texture, mode);
+  SDL_SetTextureAlphaMod(texture, 255);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  SDL_Rect place{x, y, sprite->picture->w, sprite->picture->h};
+  SDL_RenderCopy(screen.renderer, texture, nullptr, &place);
+}
+
+int freeAutoNumber() {
+  int number = 1000;
+  while (sprites.count(number)) ++number;
+  return number;
+}
+
+}  // namespace
+
+SDL_Renderer* gameRenderer() { return screenAlive() ? screen.renderer : nullptr; }
+
+int initSprites() {
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return 0;
+  if (!TTF_WasInit() && TTF_Init() != 0) return 0;
+  return 1;
+}
+
+int initTransformableSprites() { return SDL_WasInit(SDL_INIT_VIDEO) ? 1 : 0; }
+
+int openGameScreen(int window, int width, int height) {
+  closeGameScreen();
+  SDL_Window* sdlWindow = gameSdlWindow(window);
+  if (!sdlWindow || width <= 0 || height <= 0) return 0;
+  SDL_Renderer* renderer = createRenderer(sdlWindow);
+  if (!renderer) return 0;
+  SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!target) {
+    SDL_DestroyRenderer(renderer);
+    return 0;
+  }
+  SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
+  SDL_SetRenderTarget(renderer, target);
+  screen = Screen{renderer, target, SDL_GetWindowID(sdlWindow), width, height};
+  clearScreen(0x000000);
+  return 1;
+}
+
+void closeGameScreen() {
+  if (!screenAlive()) return;
+  forgetSpriteTextures(true);
+  forgetTextTextures(true);
+  SDL_DestroyTexture(screen.target);
+  SDL_DestroyRenderer(screen.renderer);
+  screen = Screen{};
+}
+
+int gameScreenOpen() { return screenAlive() ? 1 : 0; }
+
+void clearScreen(int rgb) {
+  if (!screenAlive()) return;
+  SDL_SetRenderDrawColor(screen.renderer, (rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255, 255);
+  SDL_RenderClear(screen.renderer);
+}
+
+void presentFrame() {
+  noteFramePresented();
+  if (!screenAlive()) return;
+  SDL_SetRenderTarget(screen.renderer, nullptr);
+  SDL_RenderCopy(screen.renderer, screen.target, nullptr, nullptr);
+  SDL_RenderPresent(screen.renderer);
+  SDL_SetRenderTarget(screen.renderer, screen.target);
+}
+
+int loadSprite(int number, const std::string& file, int form) {
+  std::shared_ptr<const Picture> picture = cachedPicture(localPath(file));
+  bool automatic = number < 0;
+  if (!picture) {
+    if (!automatic) dropSprite(number);
+    return automatic ? 0 : -1;
+  }
+  if (automatic) number = freeAutoNumber();
+  dropSprite(number);
+  sprites[number].picture = picture;
+  return number;
+}
+
+void freeSprite(int sprite) { dropSprite(sprite); }
+
+int spriteExists(int sprite) { return findSprite(sprite) ? 1 : 0; }
+
+int spriteWidth(int sprite) {
+  Sprite* found = findSprite(sprite);
+  return found ? found->picture->w : 0;
+}
+
+int spriteHeight(int sprite) {
+  Sprite* found = findSprite(sprite);
+  return found ? found->picture->h : 0;
+}
+
+void setTransparentColour(int sprite, int rgb) {
+  Sprite* found = findSprite(sprite);
+  if (!found || found->transparent == (rgb & 0xFFFFFF)) return;
+  found->transparent = rgb & 0xFFFFFF;
+  found->mask.clear();
+  if (found->texture && screenAlive()) SDL_DestroyTexture(found->texture);
+  found->texture = nullptr;
+}
+
+void drawSprite(int sprite, int x, int y) { drawSpriteWith(sprite, x, y, SDL_BLENDMODE_NONE); }
+
+void drawSpriteTransparent(int sprite, int x, int y) {
+  drawSpriteWith(sprite, x, y, SDL_BLENDMODE_BLEND);
+}
+
+int spritesCollide(int a, int xa, int ya, int b, int xb, int yb) {
+  Sprite* first = findSprite(a);
+  Sprite* second = findSprite(b);
+  if (!first || !second) return 0;
+  const Picture& pa = *first->picture;
+  const Picture& pb = *second->picture;
+  int left = SDL_max(xa, xb), right = SDL_min(xa + pa.w, xb + pb.w);
+  int top = SDL_max(ya, yb), bottom = SDL_min(ya + pa.h, yb + pb.h);
+  if (left >= right || top >= bottom) return 0;
+  const std::vector<unsigned char>& ma = spriteMask(*first);
+  const std::vector<unsigned char>& mb = spriteMask(*second);
+  for (int y = top; y < bottom; ++y) {
+    const unsigned char* rowA = &ma[(y - ya) * pa.w - xa];
+    const unsigned char* rowB = &mb[(y - yb) * pb.w - xb];
+    for (int x = left; x < right; ++x)
+      if (rowA[x] && rowB[x]) return 1;
+  }
+  return 0;
+}
+
+int makeTransformable(int sprite) {
+  if (!findSprite(sprite)) return 0;
+  int handle = 1;
+  while (transformables.count(handle)) ++handle;
+  transformables[handle] = Transformable{sprite, 0};
+  return handle;
+}
+
+void freeTransformable(int handle) { transformables.erase(handle); }
+
+void beginTransformed() {}
+
+void setBlendMode(int mode) {
+  transformBlend = mode == blendAdditive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+
+void setTransformedSmoothing(int on) {
+  transformScale = on ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+}
+
+void rotateTransformed(int handle, double angleDegrees, int mode) {
+  auto found = transformables.find(handle);
+  if (found == transformables.end()) return;
+  found->second.angle = mode == rotateAdd ? found->second.angle + angleDegrees : angleDegrees;
+}
+
+void drawTransformed(int handle, int x, int y, int alpha) {
+  auto found = transformables.find(handle);
+  if (found == transformables.end()) return;
+  Sprite* sprite = findSprite(found->second.sprite);
+  if (!sprite) return;
+  SDL_Texture* texture = spriteTexture(*sprite);
+  if (!texture) return;
+  SDL_SetTextureBlendMode(texture, transformBlend);
+  SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(SDL_clamp(alpha, 0, 255)));
+  SDL_SetTextureScaleMode(texture, transformScale);
+  SDL_Rect place{x, y, sprite->picture->w, sprite->picture->h};
+  // Clockwise degrees about the centre, as the game's headings turn.
+  SDL_RenderCopyEx(screen.renderer, texture, nullptr, &place, found->second.angle, nullptr,
+                   SDL_FLIP_NONE);
+}
+
+void endTransformed() {}
+
+bool readScreenPixels(std::string& rgbBytes, int& width, int& height) {
+  rgbBytes.clear();
+  width = height = 0;
+  if (!screenAlive()) return false;
+  std::vector<Uint32> argb(static_cast<size_t>(screen.width) * screen.height);
+  if (SDL_RenderReadPixels(screen.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(),
+                           screen.width * 4) != 0)
+    return false;
+  width = screen.width;
+  height = screen.height;
+  rgbBytes.resize(argb.size() * 3);
+  for (size_t i = 0; i < argb.size(); ++i) {
+    rgbBytes[i * 3] = static_cast<char>((argb[i] >> 16) & 255);
+    rgbBytes[i * 3 + 1] = static_cast<char>((argb[i] >> 8) & 255);
+    rgbBytes[i * 3 + 2] = static_cast<char>(argb[i] & 255);
+  }
+  return true;
+}
+
+bool saveScreenshotBmp(const std::string& path) {
+  std::string rgb;
+  int w, h;
+  if (!readScreenPixels(rgb, w, h)) return false;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(&rgb[0], w, h, 24, w * 3,
+                                                            SDL_PIXELFORMAT_RGB24);
+  if (!surface) return false;
+  bool saved = SDL_SaveBMP(surface, path.c_str()) == 0;
+  SDL_FreeSurface(surface);
+  return saved;
+}
