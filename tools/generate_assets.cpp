@@ -1,11 +1,61 @@
-// placeholder until the generator lands
+// Generates everything the game reads: usage kaperwind_assets GAME_DIR EMBEDDED_CPP.
+// Pictures and sounds are rewritten on every run; the data file and the
+// highscore file are only created when missing, so players' edits survive.
 #include <cstdio>
-#include <cstdlib>
-#include <string>
+#include <filesystem>
+#include <fstream>
+
+#include "tools/assets.h"
+
+namespace fs = std::filesystem;
+
+static bool writeIfMissing(const fs::path& path, const std::string& text) {
+  if (fs::exists(path)) return true;
+  std::vector<uint8_t> bytes(text.begin(), text.end());
+  return writeBytes(path.string(), bytes);
+}
+
+static bool writeSpritePictures(const fs::path& data) {
+  bool ok = true;
+  auto put = [&](const std::string& name, const Picture& picture) {
+    ok = writeBmp((data / name).string(), picture) && ok;
+  };
+  for (int i = 0; i < deliveredClassCount; i++)
+    put(std::string(deliveredClasses[i]) + ".bmp", makeShipPicture(i));
+  put("Explo1.bmp", makeBurningPicture(0));
+  put("Explo2.bmp", makeBurningPicture(1));
+  put("Schuss.bmp", makeCannonballPicture());
+  put("Kreis.bmp", makeCirclePicture());
+  put("Flamme.bmp", makeFlamePicture());
+  put("Kanonenschusstreffersplitterundrauchbild.bmp", makeDebrisPicture(0));
+  put("Kanonenschusstreffersplitterundrauchbild2.bmp", makeDebrisPicture(1));
+  put("WasserAnimation.bmp", makeFoamPicture());
+  return ok;
+}
+
 int main(int argc, char** argv) {
-  std::string data = std::string(argv[1]) + "/Data";
-  std::system(("mkdir -p " + data + " && touch " + data + "/.generated").c_str());
-  FILE* f = std::fopen(argv[2], "w");
-  std::fputs("#include \"game/embedded.h\"\nconst unsigned char menuPictureJpeg[]={0};const size_t menuPictureJpegSize=0;const unsigned char shotSoundWav[]={0};const size_t shotSoundWavSize=0;const unsigned char hitSoundWav[]={0};const size_t hitSoundWavSize=0;\n", f);
-  std::fclose(f);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s GAME_DIR EMBEDDED_CPP\n", argv[0]);
+    return 2;
+  }
+  fs::path game = argv[1];
+  fs::path data = game / "Data";
+  std::error_code error;
+  fs::create_directories(data / "Wasser1", error);
+  if (error) {
+    std::fprintf(stderr, "cannot create %s\n", (data / "Wasser1").c_str());
+    return 1;
+  }
+  bool ok = writeSpritePictures(data);
+  ok = writeSeaFrames((data / "Wasser1").string()) && ok;
+  ok = writeIfMissing(game / "Kaperwind-SchiffDaten.ini", dataFileText()) && ok;
+  ok = writeIfMissing(game / "Kaperwind-Highscore.prefs", "") && ok;
+  ok = writeEmbeddedSource(argv[2], encodeJpeg(makeMenuPicture(), 90), makeShotSound(),
+                           makeHitSound()) && ok;
+  if (!ok) {
+    std::fprintf(stderr, "could not write every asset\n");
+    return 1;
+  }
+  std::ofstream((data / ".generated").string(), std::ios::trunc) << "generated\n";
+  return 0;
 }
