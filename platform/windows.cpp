@@ -1,0 +1,409 @@
+// Windows, the one event queue, window timers and message boxes. Menu
+// windows are FLTK windows; the match window is an SDL window. The X
+// display is opened only when an FLTK window or box is really needed, so
+// that pure SDL programs run without one.
+#include "platform/windows.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/fl_ask.H>
+#include <FL/x.H>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+
+#include "platform/internal.h"
+#include "platform/screen.h"
+#include "platform/windows_shared.h"
+
+std::map<int, MenuWindow> windowRegistry;
+
+namespace {
+
+struct PlatformEvent {
+  int kind, window, gadget, type, timer;
+};
+
+struct WindowTimer {
+  int window, timer, period;
+  long long next;
+};
+
+std::deque<PlatformEvent> eventQueue;
+PlatformEvent lastEvent{eventNone, -1, -1, eventTypeClick, 0};
+std::vector<WindowTimer> timers;
+bool fltkOpen = false;
+bool fltkFailed = false;
+bool manualClock = false;
+long long manualMs = 0;
+std::vector<int> scriptedAnswers;
+std::vector<std::string> boxLog;
+
+void queueCloseRequest(int number) {
+  auto found = windowRegistry.find(number);
+  if (found == windowRegistry.end()) return;
+  // A window without a close box cannot be closed by the user.
+  if (found->second.fl && !(found->second.flags & windowCloseBox)) return;
+  queuePlatformEvent(eventCloseWindow, number, -1, eventTypeClick, 0);
+}
+
+void windowCloseCallback(Fl_Widget*, void* data) {
+  // FLTK closes a window on Escape by default; only the close box counts.
+  if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+  queueCloseRequest(static_cast<int>(reinterpret_cast<intptr_t>(data)));
+}
+
+void fireDueTimers() {
+  long long now = timerClockMs();
+  for (WindowTimer& t : timers) {
+    if (now < t.next) continue;
+    queuePlatformEvent(eventTimer, t.window, -1, eventTypeClick, t.timer);
+    // Periods missed while the loop was blocked give one event, not a burst.
+    long long late = now - t.next;
+    t.next += t.period * (late / t.period + 1);
+  }
+}
+
+long long msUntilNextTimer(long long limit) {
+  long long now = timerClockMs();
+  for (const WindowTimer& t : timers) limit = std::min(limit, std::max(0LL, t.next - now));
+  return limit;
+}
+
+void pumpEverything() {
+  pumpSdlEvents();
+  if (fltkOpen) Fl::check();
+  refreshImageBoxes();
+  fireDueTimers();
+}
+
+int takeEvent() {
+  if (eventQueue.empty()) return eventNone;
+  lastEvent = eventQueue.front();
+  eventQueue.pop_front();
+  return lastEvent.kind;
+}
+
+void placeCentred(int owner, int w, int h, int& x, int& y) {
+  int ox = 0, oy = 0, ow = desktopWidth(), oh = desktopHeight();
+  if (owner != noOwner && !windowGeometry(owner, ox, oy, ow, oh)) {
+    ox = oy = 0;
+    ow = desktopWidth();
+    oh = desktopHeight();
+  }
+  x = ox + (ow - w) / 2;
+  y = oy + (oh - h) / 2;
+}
+
+int openGameWindow(int number, int x, int y, int w, int h, const std::string& title,
+                   int flags) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+  // A borderless desktop-sized window must not minimise when a box takes focus.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  Uint32 sdlFlags = SDL_WINDOW_SHOWN;
+  if (flags & windowBorderless) sdlFlags |= SDL_WINDOW_BORDERLESS;
+  SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, w, h, sdlFlags);
+  if (!window) return 0;
+  MenuWindow& entry = windowRegistry[number];
+  entry.sdl = window;
+  entry.title = title;
+  entry.flags = flags;
+  selectWindowForControls(number);
+  return 1;
+}
+
+int openMenuWindow(int number, int x, int y, int w, int h, const std::string& title,
+                   int flags) {
+  if (!ensureFltkDisplay()) return 0;
+  Fl_Group::current(nullptr);
+  auto* window = new Fl_Double_Window(x, y, w, h);
+  window->end();
+  window->copy_label(title.c_str());
+  window->size_range(w, h, w, h);
+  if (flags & windowBorderless) window->border(0);
+  window->callback(windowCloseCallback, reinterpret_cast<void*>(static_cast<intptr_t>(number)));
+  window->show();
+  MenuWindow& entry = windowRegistry[number];
+  entry.fl = window;
+  entry.title = title;
+  entry.flags = flags;
+  selectWindowForControls(number);
+  return 1;
+}
+
+int answerFromScript(const std::string& title, const std::string& text) {
+  int answer = scriptedAnswers.front();
+  scriptedAnswers.erase(scriptedAnswers.begin());
+  boxLog.push_back(title + "|" + text);
+  return answer == messageYes ? messageYes : messageNo;
+}
+
+SDL_Window* anyGameWindow() {
+  for (auto& entry : windowRegistry)
+    if (entry.second.sdl) return entry.second.sdl;
+  return nullptr;
+}
+
+int sdlMessageBox(SDL_Window* parent, const std::string& title, const std::string& text,
+                  int flags) {
+  SDL_MessageBoxButtonData yesNo[] = {
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, messageNo, "Nein"},
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, messageYes, "Ja"}};
+  SDL_MessageBoxButtonData ok[] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+       messageYes, "OK"}};
+  bool question = flags & messageYesNo;
+  SDL_MessageBoxData box{};
+  box.flags = (flags & messageIconError) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+  box.window = parent;
+  box.title = title.c_str();
+  box.message = text.c_str();
+  box.numbuttons = question ? 2 : 1;
+  box.buttons = question ? yesNo : ok;
+  int pressed = -1;
+  int result = SDL_ShowMessageBox(&box, &pressed);
+  // The match did not answer pings while the box was open.
+  pumpSdlEvents();
+  if (result != 0) return messageNo;
+  return pressed == messageYes ? messageYes : messageNo;
+}
+
+int fltkMessageBox(const std::string& title, const std::string& text, int flags) {
+  if (!ensureFltkDisplay()) return messageNo;
+  fl_message_title(title.c_str());
+  if (flags & messageYesNo) {
+    // Button 0 is the Escape answer, button 1 the Return default.
+    return fl_choice("%s", "Nein", "Ja", nullptr, text.c_str()) == 1 ? messageYes : messageNo;
+  }
+  if (flags & messageIconError)
+    fl_alert("%s", text.c_str());
+  else
+    fl_message("%s", text.c_str());
+  return messageYes;
+}
+
+}  // namespace
+
+bool ensureFltkDisplay() {
+  if (fltkOpen) return true;
+  if (fltkFailed) return false;
+  // fl_open_display() ends the program without a display: try it first.
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    fltkFailed = true;
+    return false;
+  }
+  fl_open_display(display);
+  FL_NORMAL_SIZE = 12;
+  Fl::scheme("gtk+");
+  fltkOpen = true;
+  return true;
+}
+
+bool fltkDisplayOpen() { return fltkOpen; }
+
+void queuePlatformEvent(int kind, int window, int gadget, int type, int timer) {
+  eventQueue.push_back({kind, window, gadget, type, timer});
+}
+
+void queueControlEvent(int control, int type) {
+  auto found = controlRegistry.find(control);
+  if (found == controlRegistry.end()) return;
+  queuePlatformEvent(eventControl, found->second.window, control, type, 0);
+}
+
+void dropEventsOfControl(int control) {
+  eventQueue.erase(std::remove_if(eventQueue.begin(), eventQueue.end(),
+                                  [control](const PlatformEvent& e) {
+                                    return e.kind == eventControl && e.gadget == control;
+                                  }),
+                   eventQueue.end());
+}
+
+int openWindow(int number, int x, int y, int w, int h, const std::string& title, int flags,
+               int owner) {
+  closeWindow(number);
+  if (w < 1 || h < 1) return 0;
+  if (flags & windowCentred) {
+    if (!(flags & windowGame) && !ensureFltkDisplay()) return 0;
+    placeCentred(owner, w, h, x, y);
+  }
+  if (flags & windowGame) return openGameWindow(number, x, y, w, h, title, flags);
+  return openMenuWindow(number, x, y, w, h, title, flags);
+}
+
+void closeWindow(int number) {
+  auto found = windowRegistry.find(number);
+  if (found == windowRegistry.end()) return;
+  timers.erase(std::remove_if(timers.begin(), timers.end(),
+                              [number](const WindowTimer& t) { return t.window == number; }),
+               timers.end());
+  eventQueue.erase(std::remove_if(eventQueue.begin(), eventQueue.end(),
+                                  [number](const PlatformEvent& e) { return e.window == number; }),
+                   eventQueue.end());
+  removeControlsOfWindow(number);
+  forgetParentsOfWindow(number);
+  MenuWindow entry = found->second;
+  windowRegistry.erase(found);
+  if (entry.sdl) {
+    closeGameScreen();
+    SDL_DestroyWindow(entry.sdl);
+  }
+  delete entry.fl;
+}
+
+int windowExists(int number) { return windowRegistry.count(number) ? 1 : 0; }
+
+std::string windowTitle(int number) {
+  auto found = windowRegistry.find(number);
+  return found == windowRegistry.end() ? std::string() : found->second.title;
+}
+
+void setWindowTitle(int number, const std::string& title) {
+  auto found = windowRegistry.find(number);
+  if (found == windowRegistry.end()) return;
+  found->second.title = title;
+  if (found->second.fl) found->second.fl->copy_label(title.c_str());
+  if (found->second.sdl) SDL_SetWindowTitle(found->second.sdl, title.c_str());
+}
+
+static bool firstDisplayBounds(int& w, int& h) {
+  SDL_Rect bounds;
+  if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDisplayBounds(0, &bounds) == 0) {
+    w = bounds.w;
+    h = bounds.h;
+    return true;
+  }
+  if (!ensureFltkDisplay()) return false;
+  int x, y;
+  Fl::screen_xywh(x, y, w, h, 0);
+  return true;
+}
+
+int desktopWidth() {
+  int w = 0, h = 0;
+  return firstDisplayBounds(w, h) ? w : 0;
+}
+
+int desktopHeight() {
+  int w = 0, h = 0;
+  return firstDisplayBounds(w, h) ? h : 0;
+}
+
+bool windowGeometry(int number, int& x, int& y, int& w, int& h) {
+  auto found = windowRegistry.find(number);
+  if (found == windowRegistry.end()) return false;
+  if (found->second.sdl) {
+    SDL_GetWindowPosition(found->second.sdl, &x, &y);
+    SDL_GetWindowSize(found->second.sdl, &w, &h);
+    return true;
+  }
+  Fl_Double_Window* window = found->second.fl;
+  x = window->x();
+  y = window->y();
+  w = window->w();
+  h = window->h();
+  return true;
+}
+
+void closeAllWindows() {
+  while (!windowRegistry.empty()) closeWindow(windowRegistry.begin()->first);
+  timers.clear();
+  eventQueue.clear();
+  if (fltkOpen) Fl::check();
+}
+
+SDL_Window* gameSdlWindow(int number) {
+  auto found = windowRegistry.find(number);
+  return found == windowRegistry.end() ? nullptr : found->second.sdl;
+}
+
+int gameWindowNumberOf(unsigned sdlWindowId) {
+  for (auto& entry : windowRegistry)
+    if (entry.second.sdl && SDL_GetWindowID(entry.second.sdl) == sdlWindowId) return entry.first;
+  return -1;
+}
+
+Fl_Double_Window* menuWindowWidget(int number) {
+  auto found = windowRegistry.find(number);
+  return found == windowRegistry.end() ? nullptr : found->second.fl;
+}
+
+// Events.
+
+int pollEvent() {
+  pumpEverything();
+  return takeEvent();
+}
+
+int waitEvent(int timeoutMs) {
+  pumpEverything();
+  if (eventQueue.empty() && timeoutMs > 0) {
+    long long wait = manualClock ? 0 : msUntilNextTimer(timeoutMs);
+    if (fltkOpen)
+      Fl::wait(wait / 1000.0);
+    else if (wait > 0)
+      usleep(static_cast<useconds_t>(wait * 1000));
+    pumpEverything();
+  }
+  return takeEvent();
+}
+
+int eventWindow() { return lastEvent.window; }
+int eventGadget() { return lastEvent.gadget; }
+int eventType() { return lastEvent.type; }
+int eventTimerNumber() { return lastEvent.timer; }
+
+// Timers.
+
+long long timerClockMs() {
+  if (manualClock) return manualMs;
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void addWindowTimer(int window, int timer, int periodMs) {
+  removeWindowTimer(window, timer);
+  if (periodMs < 1 || !windowExists(window)) return;
+  timers.push_back({window, timer, periodMs, timerClockMs() + periodMs});
+}
+
+void removeWindowTimer(int window, int timer) {
+  timers.erase(std::remove_if(timers.begin(), timers.end(),
+                              [=](const WindowTimer& t) {
+                                return t.window == window && t.timer == timer;
+                              }),
+               timers.end());
+}
+
+void useManualClock(bool on) {
+  if (on == manualClock) return;
+  // Timers keep their remaining time across the switch.
+  long long before = timerClockMs();
+  manualClock = on;
+  long long shift = timerClockMs() - before;
+  for (WindowTimer& t : timers) t.next += shift;
+}
+
+void advanceManualClock(int ms) {
+  if (ms > 0) manualMs += ms;
+}
+
+// Message boxes.
+
+int messageBox(const std::string& title, const std::string& text, int flags) {
+  if (!scriptedAnswers.empty()) return answerFromScript(title, text);
+  if (SDL_Window* parent = anyGameWindow()) return sdlMessageBox(parent, title, text, flags);
+  return fltkMessageBox(title, text, flags);
+}
+
+void scriptMessageBoxes(const std::vector<int>& answers) {
+  scriptedAnswers = answers;
+  boxLog.clear();
+}
+
+const std::vector<std::string>& messageBoxLog() { return boxLog; }
+
+void simulateCloseRequest(int window) { queueCloseRequest(window); }
