@@ -1,0 +1,465 @@
+// Real TCP over 127.0.0.1: the platform's connections, and a LAN server
+// and client of the game inside one test process. The two machines share
+// the globals here, so each side's ship table is swapped in before it acts.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "game/state.h"
+#include "lan/lan.h"
+#include "lan/messages.h"
+#include "platform/input.h"
+#include "platform/network.h"
+#include "platform/screen.h"
+#include "platform/windows.h"
+#include "tests/support.h"
+
+namespace {
+
+// Loopback delivers within microseconds, but not inside the same call:
+// retry a bounded number of times.
+template <class Done>
+bool eventually(Done done) {
+  for (int attempt = 0; attempt < 3000; attempt++) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// Listen on some free port and return it.
+int openFreeServer() {
+  std::mt19937 pick(std::random_device{}());
+  for (int attempt = 0; attempt < 100; attempt++) {
+    int port = 20000 + static_cast<int>(pick() % 30000);
+    if (openServer(port)) return port;
+  }
+  return 0;
+}
+
+int awaitServerEvent(int kind) {
+  int got = netNone;
+  eventually([&] {
+    got = serverEvent();
+    return got == kind;
+  });
+  return got == kind ? eventConnection() : 0;
+}
+
+std::vector<uint8_t> pattern(int size, uint8_t seed) {
+  std::vector<uint8_t> bytes(size);
+  for (int i = 0; i < size; i++) bytes[i] = static_cast<uint8_t>(seed + i);
+  return bytes;
+}
+
+class TcpLayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    startNetwork();
+    port = openFreeServer();
+    ASSERT_NE(port, 0);
+  }
+  void TearDown() override { stopNetwork(); }
+  // A client and the server's side of it.
+  void connectClient(int& client, int& accepted) {
+    client = connectTo("127.0.0.1", port);
+    ASSERT_NE(client, 0);
+    accepted = awaitServerEvent(netConnected);
+    ASSERT_NE(accepted, 0);
+  }
+  int port = 0;
+};
+
+TEST_F(TcpLayer, BlocksTravelBothWaysByAddressAndByName) {
+  for (const char* host : {"127.0.0.1", "localhost"}) {
+    SCOPED_TRACE(host);
+    int client = connectTo(host, port);
+    ASSERT_NE(client, 0);
+    int accepted = awaitServerEvent(netConnected);
+    ASSERT_NE(accepted, 0);
+    EXPECT_NE(accepted, client);
+
+    std::vector<uint8_t> up = pattern(messageSize, 1), down = pattern(messageSize, 50);
+    EXPECT_EQ(sendBytes(client, up.data(), up.size()), messageSize);
+    EXPECT_EQ(awaitServerEvent(netData), accepted);
+    ASSERT_TRUE(eventually([&] { return bufferedBytes(accepted) == messageSize; }));
+    std::vector<uint8_t> got(messageSize);
+    EXPECT_EQ(receiveBytes(accepted, got.data(), got.size()), messageSize);
+    EXPECT_EQ(got, up);
+    EXPECT_EQ(bufferedBytes(accepted), 0);
+
+    EXPECT_EQ(sendBytes(accepted, down.data(), down.size()), messageSize);
+    ASSERT_TRUE(eventually([&] { return clientEvent(client) == netData; }));
+    EXPECT_EQ(receiveBytes(client, got.data(), got.size()), messageSize);
+    EXPECT_EQ(got, down);
+    EXPECT_EQ(clientEvent(client), netNone);
+  }
+}
+
+TEST_F(TcpLayer, UnreachableHostsGiveNoConnection) {
+  int unusedPort = port;
+  closeServer();
+  for (const char* host : {"", "no-such-host.invalid", "127.0.0.1", "999.1.2.3"}) {
+    SCOPED_TRACE(host);
+    EXPECT_EQ(connectTo(host, unusedPort), 0);
+  }
+  EXPECT_EQ(connectTo(nullptr, unusedPort), 0);
+}
+
+TEST_F(TcpLayer, APartialBlockWaitsForItsRest) {
+  int client, accepted;
+  connectClient(client, accepted);
+  std::vector<uint8_t> block = pattern(messageSize, 9);
+  sendBytes(client, block.data(), 60);
+  ASSERT_TRUE(eventually([&] { return bufferedBytes(accepted) == 60; }));
+  sendBytes(client, block.data() + 60, 40);
+  ASSERT_TRUE(eventually([&] { return bufferedBytes(accepted) == messageSize; }));
+  std::vector<uint8_t> got(messageSize);
+  EXPECT_EQ(receiveBytes(accepted, got.data(), got.size()), messageSize);
+  EXPECT_EQ(got, block);
+}
+
+// Message i carries i in its first four bytes and i's low byte in the rest.
+void makeNumbered(uint8_t* m, uint32_t i) {
+  std::memcpy(m, &i, 4);
+  std::memset(m + 4, static_cast<int>(i & 0xFF), messageSize - 4);
+}
+
+TEST_F(TcpLayer, APeerThatStopsReadingNeverStallsTheSenderNorTearsAMessage) {
+  int client, accepted;
+  connectClient(client, accepted);
+  uint8_t m[messageSize];
+  std::vector<uint32_t> accepted_;
+  int dropped = 0;
+  for (uint32_t i = 0; i < 200000; i++) {
+    makeNumbered(m, i);
+    int taken = sendBytes(accepted, m, messageSize);
+    ASSERT_TRUE(taken == 0 || taken == messageSize) << "a message is sent whole or not at all";
+    if (taken) accepted_.push_back(i);
+    else dropped++;
+  }
+  EXPECT_GT(dropped, 0) << "the buffers filled up, and sending went on without waiting";
+
+  // Now the client reads everything: every message arrives whole, in order.
+  size_t next = 0;
+  int idle = 0;
+  while (next < accepted_.size() && idle < 3000) {
+    serverEvent();  // lets the server hand its queue to the kernel
+    clientEvent(client);
+    bool progress = false;
+    while (bufferedBytes(client) >= messageSize) {
+      ASSERT_EQ(receiveBytes(client, m, messageSize), messageSize);
+      uint32_t number;
+      std::memcpy(&number, m, 4);
+      ASSERT_EQ(number, accepted_[next]) << "message " << next;
+      for (int b = 4; b < messageSize; b++) ASSERT_EQ(m[b], number & 0xFF);
+      next++;
+      progress = true;
+    }
+    if (progress) {
+      idle = 0;
+    } else {
+      idle++;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  EXPECT_EQ(next, accepted_.size());
+  EXPECT_EQ(bufferedBytes(client), 0);
+}
+
+TEST_F(TcpLayer, ALeavingPeerIsNoticedAfterItsLastData) {
+  int client, accepted;
+  connectClient(client, accepted);
+  std::vector<uint8_t> last = pattern(messageSize, 3);
+  sendBytes(client, last.data(), last.size());
+  closeConnection(client);
+  EXPECT_EQ(connectionOpen(client), 0);
+
+  EXPECT_EQ(awaitServerEvent(netData), accepted);
+  std::vector<uint8_t> got(messageSize);
+  EXPECT_EQ(receiveBytes(accepted, got.data(), got.size()), messageSize);
+  EXPECT_EQ(got, last);
+  EXPECT_EQ(awaitServerEvent(netGone), accepted);
+  EXPECT_EQ(connectionOpen(accepted), 0);
+  // Writing to the dead peer raises no SIGPIPE and takes nothing.
+  for (int i = 0; i < 100; i++) EXPECT_EQ(sendBytes(accepted, got.data(), got.size()), 0);
+}
+
+// Sending into a connection the peer has closed is what raises SIGPIPE
+// without care; here the sends just stop being taken.
+TEST_F(TcpLayer, AServerThatLeavesIsNoticedByItsClient) {
+  int client, accepted;
+  connectClient(client, accepted);
+  closeConnection(accepted);
+  std::vector<uint8_t> block = pattern(messageSize, 0);
+  EXPECT_TRUE(eventually([&] { return sendBytes(client, block.data(), block.size()) == 0; }));
+  EXPECT_EQ(clientEvent(client), netGone);
+  EXPECT_EQ(connectionOpen(client), 0);
+}
+
+TEST_F(TcpLayer, ClientsComeOneByOneAndAReopenedServerStartsAfresh) {
+  int first, firstAccepted, second, secondAccepted;
+  connectClient(first, firstAccepted);
+  connectClient(second, secondAccepted);
+  EXPECT_NE(firstAccepted, secondAccepted);
+
+  ASSERT_NE(openServer(port), 0) << "the port can be taken again at once";
+  EXPECT_TRUE(eventually([&] { return clientEvent(first) == netGone; }));
+  EXPECT_TRUE(eventually([&] { return clientEvent(second) == netGone; }));
+  int third, thirdAccepted;
+  connectClient(third, thirdAccepted);
+  EXPECT_EQ(connectionOpen(thirdAccepted), 1);
+}
+
+// --- The game's LAN exchange on port 6700 -------------------------------
+
+ShipClass sailingClass() {
+  ShipClass c{};
+  c.name = "Fregatte";
+  c.Beschleunigung = 0.05f;
+  c.Topspeed = 3;
+  c.Health = 100;
+  c.Schusstempo = 10;
+  c.Kanonenanzahl = 10;
+  c.Nachladezeit = 0.15f;
+  c.Schaden = 10;
+  c.Manövrierbarkeit = 1.5f;
+  c.Reichweite = 700;
+  return c;
+}
+
+struct Machine {
+  std::vector<Ship> ships;
+  int8_t netRole = 0, localPlayers = 0;
+  int32_t gameMode = 0;
+};
+
+class LanGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    resetGameState();
+    shipClasses.assign(3, sailingClass());
+    startNetwork();
+    server.ships.assign(4, Ship{});
+    int classes[] = {2, 0, 1, 2};
+    for (int k = 0; k < 4; k++) server.ships[k].classIndex = classes[k];
+    server.netRole = 1;
+    server.localPlayers = 1;
+    current = &server;
+    load(server);
+    ASSERT_NE(openServer(lanPort), 0);
+  }
+  void TearDown() override { stopNetwork(); }
+
+  void load(const Machine& m) {
+    ships = m.ships;
+    netRole = m.netRole;
+    localPlayers = m.localPlayers;
+    gameMode = m.gameMode;
+  }
+  void actAs(Machine& m) {
+    current->ships = ships;
+    current->netRole = netRole;
+    current->localPlayers = localPlayers;
+    current->gameMode = gameMode;
+    current = &m;
+    load(m);
+  }
+  // The client joins and takes the ship list as pollLanClient reads it.
+  void join() {
+    actAs(client);
+    serverConnection = connectTo("127.0.0.1", lanPort);
+    ASSERT_NE(serverConnection, 0);
+    netRole = 2;
+    actAs(server);
+    ASSERT_TRUE(eventually([] {
+      pollLanServer();
+      return clientConnected == 1;
+    }));
+    actAs(client);
+    Message list;
+    ASSERT_TRUE(eventually([] { return bufferedBytes(serverConnection) >= messageSize; }));
+    ASSERT_EQ(receiveBytes(serverConnection, list, messageSize), messageSize);
+    ASSERT_TRUE(decodeShipList(list));
+    actAs(server);
+  }
+  // Poll on the current machine until the test holds.
+  template <class Done>
+  bool pollUntil(void (*poll)(), Done done) {
+    return eventually([&] {
+      poll();
+      return done();
+    });
+  }
+
+  Machine server, client;
+  Machine* current = nullptr;
+};
+
+TEST_F(LanGame, ShipListGivesTheClientTheServersTable) {
+  join();
+  actAs(client);
+  ASSERT_EQ(ships.size(), 4u);
+  for (int k = 0; k < 4; k++) EXPECT_EQ(ships[k].classIndex, server.ships[k].classIndex);
+}
+
+TEST_F(LanGame, FramesOfExchangeMoveEachSidesShips) {
+  join();
+  for (int frame = 1; frame <= 5; frame++) {
+    SCOPED_TRACE(frame);
+    int8_t fire = static_cast<int8_t>(frame % 2);
+    actAs(server);
+    ships[0].x = 100 + frame;
+    ships[0].wantFireLeft = fire;
+    ships[3].y = 300 + frame;
+    ships[3].heading = 10.5 * frame;
+    ships[2].wantFireRight = 1;
+    sendServerState();
+    actAs(client);
+    ships[1].x = 700 + frame;
+    ships[1].wantFireRight = fire;
+    sendClientShip();
+    ASSERT_TRUE(pollUntil(pollLanClient, [&] { return ships[0].x == 100 + frame; }));
+    EXPECT_EQ(ships[0].wantFireLeft, fire);
+    EXPECT_EQ(ships[3].y, 300 + frame);
+    EXPECT_EQ(ships[3].heading, 10.5 * frame);
+    EXPECT_EQ(ships[2].wantFireRight, 1);
+    EXPECT_EQ(ships[1].x, 700 + frame) << "the state leaves the client's own ship alone";
+    actAs(server);
+    ASSERT_TRUE(pollUntil(pollLanServer, [&] { return ships[1].x == 700 + frame; }));
+    EXPECT_EQ(ships[1].wantFireRight, fire);
+    EXPECT_EQ(ships[0].x, 100 + frame) << "the client message moves ship 1 only";
+  }
+}
+
+TEST_F(LanGame, EachPollTakesOneMessageAndIgnoresUnknownTypes) {
+  join();
+  Message strange{};
+  strange[0] = 7;
+  std::memset(strange + 1, 0x40, 20);
+  for (int x : {1, 2}) {
+    ships[0].x = x;
+    sendServerState();
+  }
+  sendBytes(clientConnection, strange, messageSize);
+  ships[0].x = 3;
+  sendServerState();
+  actAs(client);
+  ships[0].x = -1;
+  ASSERT_TRUE(eventually([] { return bufferedBytes(serverConnection) >= 4 * messageSize; }));
+  std::vector<double> seen;
+  for (int poll = 0; poll < 4; poll++) {
+    pollLanClient();
+    seen.push_back(ships[0].x);
+  }
+  EXPECT_EQ(seen, (std::vector<double>{1, 2, 2, 3}));
+  EXPECT_EQ(bufferedBytes(serverConnection), 0);
+}
+
+TEST_F(LanGame, AClientMessageInTwoPiecesAppliesWhenWhole) {
+  join();
+  actAs(client);
+  ships[1].x = 555;
+  ships[1].y = 444;
+  Message m;
+  encodeClientShip(m);
+  sendBytes(serverConnection, m, 60);
+  actAs(server);
+  ships[1].x = 1;
+  ASSERT_TRUE(eventually([] { return bufferedBytes(clientConnection) == 60; }));
+  for (int i = 0; i < 5; i++) pollLanServer();
+  EXPECT_EQ(ships[1].x, 1) << "part of a message is not applied";
+  actAs(client);
+  sendBytes(serverConnection, m + 60, messageSize - 60);
+  actAs(server);
+  ASSERT_TRUE(pollUntil(pollLanServer, [] { return ships[1].x == 555; }));
+  EXPECT_EQ(ships[1].y, 444);
+}
+
+TEST_F(LanGame, ALeavingClientIsDroppedAndTheServerPlaysOn) {
+  join();
+  actAs(client);
+  closeConnection(serverConnection);
+  serverConnection = 0;
+  actAs(server);
+  ASSERT_TRUE(pollUntil(pollLanServer, [] { return clientConnection == 0; }));
+  EXPECT_EQ(clientConnected, 1) << "no new waiting screen in the running match";
+  for (int frame = 0; frame < 10; frame++) {
+    sendServerState();
+    pollLanServer();
+  }
+  EXPECT_EQ(clientConnection, 0);
+}
+
+TEST_F(LanGame, ALeavingServerStopsTheClientsPolling) {
+  join();
+  ships[0].x = 77;
+  sendServerState();
+  closeServer();
+  actAs(client);
+  ASSERT_TRUE(pollUntil(pollLanClient, [] { return serverConnection == 0; }));
+  EXPECT_EQ(ships[0].x, 77) << "the last state still arrived";
+  sendClientShip();
+  pollLanClient();
+  EXPECT_EQ(serverConnection, 0);
+}
+
+TEST_F(LanGame, ASecondClientGetsTheShipListAndTheState) {
+  join();
+  int firstClient = clientConnection;
+  int second = connectTo("127.0.0.1", lanPort);
+  ASSERT_NE(second, 0);
+  ASSERT_TRUE(pollUntil(pollLanServer, [&] { return clientConnection != firstClient; }));
+  Message m;
+  ASSERT_TRUE(eventually([&] { return bufferedBytes(second) >= messageSize; }));
+  receiveBytes(second, m, messageSize);
+  EXPECT_EQ(m[0], 1);
+  ships[0].x = 321;
+  sendServerState();
+  ASSERT_TRUE(eventually([&] { return bufferedBytes(second) >= messageSize; }));
+  receiveBytes(second, m, messageSize);
+  EXPECT_EQ(m[0], 0);
+  EXPECT_EQ(m[1] | m[2] << 8, 321);
+}
+
+// The ship list starts the client's match: a Deathmatch as client, ended
+// here by the player's Escape and Yes.
+TEST_F(LanGame, ShipListRunsTheClientsMatch) {
+  static bool started = [] {
+    initSprites();
+    initTransformableSprites();
+    initKeyboard();
+    return true;
+  }();
+  (void)started;
+  actAs(client);
+  serverConnection = connectTo("127.0.0.1", lanPort);
+  ASSERT_NE(serverConnection, 0);
+  netRole = 2;
+  localPlayers = 1;
+  actAs(server);
+  ASSERT_TRUE(pollUntil(pollLanServer, [] { return clientConnected == 1; }));
+  ships[1].x = -999;
+  actAs(client);
+  ASSERT_TRUE(eventually([] { return bufferedBytes(serverConnection) >= messageSize; }));
+  scriptMessageBoxes({messageYes});
+  pushKey(scanCode::escape, true);
+  pushKey(scanCode::escape, false);
+  pollLanClient();
+  EXPECT_EQ(messageBoxLog().size(), 1u) << "the match ran and asked to leave";
+  EXPECT_EQ(gameMode, 1);
+  EXPECT_EQ(netRole, 2);
+  EXPECT_EQ(localPlayers, 0);
+  EXPECT_EQ(ships.size(), 4u);
+  EXPECT_EQ(ships[0].classIndex, 2);
+  EXPECT_FALSE(windowExists(5));
+  actAs(server);
+  EXPECT_TRUE(pollUntil(pollLanServer, [] { return ships[1].x != -999; }))
+      << "the client's match frame sent its ship";
+}
+
+}  // namespace
