@@ -168,10 +168,12 @@ void countDownCooldowns(Ship& ship) {
   if (ship.cooldownRight > 0) ship.cooldownRight -= 1;
 }
 
+// On a LAN client ship 0 lies in both ranges without local control; it
+// is left to the remote range so its cooldowns run once per frame.
 void controlHumanShip(int index) {
   Ship& ship = ships[index];
   const ShipClass* shipClass = classOf(ship);
-  if (!shipClass) return;
+  if (!shipClass || (index >= localPlayers && !hasLocalControl(ship))) return;
   if (ship.controlKind == 1) steerByKeyboard(index, *shipClass);
   if (ship.controlKind == 2) steerByJoystick(index, *shipClass);
   countDownCooldowns(ships[index]);
