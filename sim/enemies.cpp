@@ -7,6 +7,11 @@
 #include "game/state.h"
 #include "platform/util.h"
 
+// The pilots rely on comparisons with a NaN bearing failing.
+#ifdef __FAST_MATH__
+#error "sim/enemies.cpp must be built without -ffast-math"
+#endif
+
 namespace {
 
 constexpr int nearDistance = 700;

@@ -48,6 +48,7 @@ class Enemies : public ::testing::Test {
 };
 
 TEST(Bearing, PointsTheWayToTheTargetUnreduced) {
+  resetGameState();
   struct Case {
     int x1, y1, x2, y2;
     float bearing;

@@ -38,8 +38,8 @@ void releaseKeys(std::initializer_list<int> codes) {
 class Ships : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
     resetGameState();
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);  // keys left over from another test
     resetKeyboard();
@@ -200,6 +200,22 @@ TEST_F(Ships, DeathmatchStartPlacesAndFreshState) {
     EXPECT_EQ(ship.sunk, 0);
     EXPECT_EQ(ship.burnSprite, 41);
   }
+}
+
+TEST_F(Ships, WithoutAGameModeNobodyIsPlacedButAllAreRefitted) {
+  localPlayers = 1;
+  ships.assign(2, Ship{});
+  ships[1].x = 300;
+  ships[1].y = 400;
+  ships[1].heading = 50;
+  ships[1].speed = 2;
+  prepareShips();
+  EXPECT_EQ(ships[0].x, 0);
+  EXPECT_EQ(ships[1].x, 300);
+  EXPECT_EQ(ships[1].y, 400);
+  EXPECT_EQ(ships[1].heading, 50);
+  EXPECT_EQ(ships[1].speed, 0);
+  EXPECT_EQ(ships[1].health, 100);
 }
 
 bool beyondAnEdge(const Ship& ship) {
