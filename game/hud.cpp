@@ -45,8 +45,9 @@ float barWidth(float amount, float full, float length) {
 void drawShipBars(int i) {
   const Ship& ship = ships[i];
   const ShipClass* cls = classOfShip(ship);
-  float health = cls ? cls->Health : 0;
-  float halfCannons = cls ? cls->Kanonenanzahl / 2 : 0;
+  if (cls == nullptr) return;  // a ship of an unknown class has nothing to show
+  float health = cls->Health;
+  float halfCannons = cls->Kanonenanzahl / 2;
   double x = ship.x, y = ship.y;
   setTextTransparent(1);
   drawText(roundEven(x + 37), roundEven(y - 33), labelOf(i));
@@ -92,16 +93,12 @@ void respawnEnemy() {
   ship.sunk = 0;
 }
 
-void selectFont(int font) {
-  if (font != 0) setFont(font);
-}
-
 void runSurvival(bool playersGone, bool enemiesGone) {
   std::string counter = "Enemy Counter: " + std::to_string(enemyCounter);
-  selectFont(fontSmall);
+  setFont(fontSmall);
   drawText(0, 0, counter);
   if (enemiesGone) respawnEnemy();
-  selectFont(fontLarge);
+  setFont(fontLarge);
   if (!playersGone) return;
   matchOver = 1;
   result = "You were killed!";
@@ -127,7 +124,7 @@ void drawHud() {
   setTextTransparent(1);
   if (gameMode == 1) decideDeathmatch(playersGone, enemiesGone);
   if (gameMode == 2) runSurvival(playersGone, enemiesGone);
-  selectFont(fontLarge);
+  setFont(fontLarge);
   if (matchOver != 0 && !result.empty())
     drawText(840 - textWidth(result) / 2, 525 - textHeight(result) / 2, result);
   endDrawing();

@@ -193,9 +193,9 @@ TEST_F(HudTest, ZeroHealthOrCannonsInTheClassDrawEmptyBars) {
   EXPECT_EQ(runOf(f, 489, 250, 450, 0x00FF00).length, 0);
   EXPECT_EQ(runOf(f, 504, 250, 450, 0xFF0000).length, 0);
   EXPECT_EQ(f.at(337, 489), 0xFFFFFF);
-  ships[0].classIndex = 5;  // no such class
+  ships[0].classIndex = 5;  // no such class: nothing to show, nothing breaks
   f = hudFrame();
-  EXPECT_EQ(runOf(f, 489, 250, 450, 0x00FF00).length, 0);
+  EXPECT_EQ(f.notSea(250, 400, 500, 560), 0);
 }
 
 TEST_F(HudTest, SunkShipHasNoLabelOrBarsButABurningOneKeepsThem) {
