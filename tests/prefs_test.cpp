@@ -312,4 +312,24 @@ TEST(Prefs, FileOfNulBytesHasNoGroups) {
   closePrefs();
 }
 
+// Random files of the characters that matter to the syntax: loading never
+// fails, and a rewritten file comes back unchanged from a second rewrite.
+TEST(Prefs, RandomFilesRewriteStably) {
+  const std::string alphabet = std::string("[]=;\r\n \tab\xE4\x81", 12) + std::string(1, '\0');
+  uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  auto writeOne = [] {
+    selectGroup("a");
+    writeInt("b", 1);
+  };
+  for (int round = 0; round < 100; ++round) {
+    std::string file;
+    size_t length = next() % 200;
+    for (size_t i = 0; i < length; ++i) file += alphabet[next() % alphabet.size()];
+    std::string once = rewritten(file, writeOne);
+    EXPECT_NE(once.find("b = 1\r\n"), std::string::npos) << round;
+    EXPECT_EQ(rewritten(once, writeOne), once) << round;
+  }
+}
+
 }  // namespace
