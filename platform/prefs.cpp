@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/util.h"
@@ -72,10 +73,15 @@ void appendUtf8(std::string& out, uint32_t code) {
   }
 }
 
-std::string decodeCp1252(const std::string& bytes) {
+std::string decodeCp1252(std::string& bytes) {
+  size_t i = 0;
+  while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
+  if (i == bytes.size()) return std::move(bytes);  // plain ASCII needs no work
   std::string out;
-  out.reserve(bytes.size());
-  for (unsigned char c : bytes) {
+  out.reserve(bytes.size() + bytes.size() / 8);
+  out.append(bytes, 0, i);
+  for (; i < bytes.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
     if (c < 0x80) out += static_cast<char>(c);
     else if (c < 0xA0) appendUtf8(out, cp1252High[c - 0x80]);
     else appendUtf8(out, c);
@@ -184,14 +190,15 @@ void parseLine(uint32_t begin, uint32_t end) {
 
 void parseText() {
   groups.assign(1, PrefsGroup{0, 0, false, {}});
+  const char* data = text.data();
   uint32_t size = static_cast<uint32_t>(text.size());
   uint32_t i = 0;
   while (i < size) {
     uint32_t end = i;
-    while (end < size && text[end] != '\r' && text[end] != '\n') ++end;
+    while (end < size && data[end] != '\r' && data[end] != '\n') ++end;
     parseLine(i, end);
     i = end + 1;
-    if (end + 1 < size && text[end] == '\r' && text[end + 1] == '\n') ++i;
+    if (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n') ++i;
   }
 }
 
