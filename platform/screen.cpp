@@ -151,6 +151,7 @@ int openGameScreen(int window, int width, int height) {
     return 0;
   }
   SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(target, SDL_ScaleModeLinear);  // smoother stretch to the desktop
   SDL_SetRenderTarget(renderer, target);
   screen = Screen{renderer, target, SDL_GetWindowID(sdlWindow), width, height};
   clearScreen(0x000000);

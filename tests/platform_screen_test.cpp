@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/drawing.h"
+#include "platform/internal.h"
 #include "platform/screen.h"
 #include "platform/windows.h"
 #include "tests/support.h"
@@ -108,6 +109,30 @@ TEST_F(ScreenTest, ClearedFrameCoversTheLogicalScreen) {
   ASSERT_EQ(f.h, 1050);
   for (auto [x, y] : {std::pair{0, 0}, {1679, 0}, {0, 1049}, {1679, 1049}, {840, 525}})
     EXPECT_EQ(f.at(x, y), 0x0177FEu) << x << "," << y;
+}
+
+TEST_F(ScreenTest, PresentStretchesTheFrameOverTheWholeWindow) {
+  closeWindow(5);
+  ASSERT_NE(openWindow(5, 0, 0, 640, 400, "Kaperwind", windowBorderless | windowGame, noOwner), 0);
+  ASSERT_EQ(openGameScreen(5, 1680, 1050), 1);
+  writeBmp("Data/Ecke.bmp", 80, 50, solid(0xFF0000));
+  clearScreen(0x0177FE);
+  drawSprite(loadSprite(spriteAuto, "Data\\Ecke.bmp", spritePlain), 1600, 1000);
+  presentFrame();
+  // Read what the window shows, not the logical screen.
+  SDL_Renderer* renderer = gameRenderer();
+  SDL_Texture* logical = SDL_GetRenderTarget(renderer);
+  SDL_SetRenderTarget(renderer, nullptr);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer, &w, &h);
+  std::vector<Uint32> shown(static_cast<size_t>(w) * h);
+  ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, shown.data(), w * 4), 0);
+  SDL_SetRenderTarget(renderer, logical);
+  ASSERT_EQ(w, 640);
+  ASSERT_EQ(h, 400);
+  EXPECT_EQ(shown[0] & 0xFFFFFF, 0x0177FEu);
+  EXPECT_EQ(shown[399 * 640 + 639] & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(shown[385 * 640 + 600] & 0xFFFFFF, 0x0177FEu);
 }
 
 TEST_F(ScreenTest, BackslashNamesAndNumbering) {
