@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr unsigned long long maxPixels = 1ULL << 26;
+
 struct JpegError {
   jpeg_error_mgr manager;
   jmp_buf jump;
@@ -39,6 +41,11 @@ bool decodeJpeg(const unsigned char* bytes, size_t size, Picture& out) {
   }
   jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
   jpeg_read_header(&info, TRUE);
+  // A hostile header must not make us allocate gigabytes.
+  if (static_cast<unsigned long long>(info.image_width) * info.image_height > maxPixels) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
   // BGRX in memory is 0xXXRRGGBB as a little-endian word.
   info.out_color_space = SDL_BYTEORDER == SDL_LIL_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
   jpeg_start_decompress(&info);

@@ -84,6 +84,17 @@ TEST_F(DrawingTest, ImagesDecodeAndReplace) {
   EXPECT_EQ(imagePixels(5, w, h), nullptr);
 }
 
+TEST_F(DrawingTest, HugeJpegHeaderIsRefused) {
+  std::string bytes(reinterpret_cast<const char*>(menuPictureJpeg), menuPictureJpegSize);
+  size_t frame = bytes.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  for (int i = 5; i <= 8; ++i) bytes[frame + i] = '\xEA';  // 60138 x 60138
+  EXPECT_EQ(decodeImageFromMemory(6, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                  bytes.size()),
+            0);
+  EXPECT_FALSE(imageExists(6));
+}
+
 TEST_F(DrawingTest, LoadImageReadsGameFileNames) {
   TempDir dir;
   ASSERT_EQ(system("mkdir -p Data"), 0);
