@@ -1,5 +1,6 @@
 // "Spiel Starten" and the restart step with the real match loop, left
 // at once through its scripted "Zum Hauptmenu?" question.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,11 +23,22 @@ void passes(int count = 3) {
   for (int i = 0; i < count; i++) runMenuPass();
 }
 
+// Keys pushed before a match are taken by the menu or forgotten when the
+// match starts; so the tap goes in when the match window shows itself.
+bool escapeArmed = false;
+
+int tapEscapeOnMatchWindow(void*, SDL_Event* event) {
+  if (!escapeArmed || event->type != SDL_WINDOWEVENT) return 0;
+  escapeArmed = false;
+  pushKey(scanCode::escape, true);
+  pushKey(scanCode::escape, false);
+  return 0;
+}
+
 // The next match sees Escape let go and answers its question with Yes.
 void leaveNextMatch() {
   scriptMessageBoxes({messageYes});
-  pushKey(scanCode::escape, true);
-  pushKey(scanCode::escape, false);
+  escapeArmed = true;
 }
 
 bool asked(const std::string& question) {
@@ -57,10 +69,15 @@ class MenuMatch : public ::testing::Test {
     linkGameData();
     writeFile(dataFileName, readFile(testDataDir() + "/menu_classes.ini"));
     seedRandom(3);
+    SDL_AddEventWatch(tapEscapeOnMatchWindow, nullptr);
     startMenu();
     passes();
   }
-  void TearDown() override { closeAllWindows(); }
+  void TearDown() override {
+    SDL_DelEventWatch(tapEscapeOnMatchWindow, nullptr);
+    escapeArmed = false;
+    closeAllWindows();
+  }
 };
 
 TEST_F(MenuMatch, StartBuildsTheTableRunsTheMatchAndRestartReusesIt) {

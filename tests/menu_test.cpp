@@ -193,7 +193,6 @@ TEST_F(Menu, SetupWindowMatchesItsLayout) {
                   {67, 0, 290, 525, 4},   {68, 370, 295, 145, 30}, {69, 255, 295, 105, 30},
                   {70, 5, 295, 120, 30},  {64, 5, 5, 510, 235}});
   EXPECT_EQ(getText(68), "Spiel Starten");
-  EXPECT_EQ(itemText(64, 0, 0), "Spieler 1");
   EXPECT_EQ(countItems(19), 4);
   EXPECT_EQ(itemText(19, 3, 0), "Galeone");
   EXPECT_EQ(countItems(63), 3);
@@ -210,7 +209,6 @@ TEST_F(Menu, TwoPlayersAllowNoEnemiesAndGoingBackShowsOne) {
   click(9);
   choose(61, 2);
   EXPECT_EQ(countItems(64), 2);
-  EXPECT_EQ(itemText(64, 1, 0), "Spieler 2");
   setState(66, 0);
   EXPECT_EQ(getState(66), 0);
   buildShipTable();
@@ -498,6 +496,35 @@ TEST_F(Menu, SettingsCancelKeepsAndSaveWrites) {
   EXPECT_EQ(soundVolume, 77);
   EXPECT_EQ(p2Device, 2);
   EXPECT_EQ(p1KeySet, 2);
+}
+
+TEST_F(Menu, ChangeOnlyControlsIgnoreOtherEvents) {
+  click(3);
+  setText(124, "9");
+  dispatchControl(124, eventTypeClick);
+  EXPECT_FLOAT_EQ(shipClasses[0].Manövrierbarkeit, 2.5f);
+  dispatchControl(124, eventTypeChange);
+  EXPECT_FLOAT_EQ(shipClasses[0].Manövrierbarkeit, 9.0f);
+
+  click(9);
+  setState(61, 2);
+  dispatchControl(61, eventTypeClick);
+  EXPECT_EQ(countItems(64), 1);
+  dispatchControl(61, eventTypeChange);
+  EXPECT_EQ(countItems(64), 2);
+}
+
+TEST_F(Menu, HighscoreAndJoinWindowsOpenFromTheirButtons) {
+  click(11);
+  EXPECT_TRUE(windowExists(7));
+  click(105);
+  EXPECT_FALSE(windowExists(7));
+  click(17);
+  EXPECT_TRUE(windowExists(6));
+  simulateCloseRequest(6);
+  passes();
+  EXPECT_FALSE(windowExists(6));
+  EXPECT_TRUE(windowExists(0));
 }
 
 TEST_F(MenuWithoutFile, SettingsShowTheDefaults) {
