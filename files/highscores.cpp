@@ -2,14 +2,14 @@
 // result in the highscore file and the table window of the main menu.
 #include "files/highscores.h"
 
+#include <climits>
+
 #include "game/state.h"
 #include "platform/drawing.h"
 #include "platform/input.h"
 #include "platform/prefs.h"
 #include "platform/util.h"
 #include "platform/windows.h"
-
-#include <climits>
 
 namespace {
 
@@ -55,9 +55,7 @@ std::string knownGroup(bool& found) {
   return std::string();
 }
 
-int classNumber(size_t ship) {
-  return ship < ships.size() ? ships[ship].classIndex + 1 : 0;
-}
+int classNumber(size_t ship) { return ship < ships.size() ? ships[ship].classIndex + 1 : 0; }
 
 void drawNamePanel() {
   if (!beginDrawing()) return;
@@ -129,13 +127,17 @@ void storeHighscore() {
   // second ship.
   bool oldSecondShip = known && readInt("Schiff2", 0) != 0;
   writeInt("Schiff", classNumber(0));
-  if (localPlayers == 2) writeInt("Schiff2", classNumber(1));
-  else if (oldSecondShip) writeInt("Schiff2", 0);
+  if (localPlayers == 2)
+    writeInt("Schiff2", classNumber(1));
+  else if (oldSecondShip)
+    writeInt("Schiff2", 0);
   writeInt("AnzahlGegner", enemyCounter);
   writeInt("Schwierigkeit", difficulty);
   // The store holds 32-bit values: good until 2038.
   int64_t moment = now();
-  writeInt("Datum", static_cast<int>(moment > INT_MAX ? INT_MAX : moment < INT_MIN ? INT_MIN : moment));
+  writeInt("Datum", static_cast<int>(moment > INT_MAX   ? INT_MAX
+                                     : moment < INT_MIN ? INT_MIN
+                                                        : moment));
   closePrefs();
 }
 

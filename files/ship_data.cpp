@@ -18,11 +18,10 @@ struct Setting {
 };
 
 // In file order.
-const Setting settings[] = {
-    {"Lautstärke", 5, nullptr},     {"P1_JoystickOrKey", 1, &p1Device},
-    {"P1_Keyboard", 1, &p1KeySet},  {"P1_Joystick", 1, &p1Joystick},
-    {"P2_JoystickOrKey", 1, &p2Device}, {"P2_Keyboard", 2, &p2KeySet},
-    {"P2_Joystick", 2, &p2Joystick}};
+const Setting settings[] = {{"Lautstärke", 5, nullptr},         {"P1_JoystickOrKey", 1, &p1Device},
+                            {"P1_Keyboard", 1, &p1KeySet},      {"P1_Joystick", 1, &p1Joystick},
+                            {"P2_JoystickOrKey", 1, &p2Device}, {"P2_Keyboard", 2, &p2KeySet},
+                            {"P2_Joystick", 2, &p2Joystick}};
 
 // Device values other than 1 and 2 leave the options as the window made them.
 void showDevice(int device, int keyboardOption, int joystickOption) {
@@ -81,8 +80,10 @@ void readSettings() {
   selectGroup("Einstellungen");
   for (const Setting& setting : settings) {
     int value = readInt(setting.key, setting.fallback);
-    if (setting.value) *setting.value = value;
-    else soundVolume = static_cast<int8_t>(value & 0xFF);
+    if (setting.value)
+      *setting.value = value;
+    else
+      soundVolume = static_cast<int8_t>(value & 0xFF);
   }
   closePrefs();
   if (windowExists(settingsWindow)) showSettingsInDialog();

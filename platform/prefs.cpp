@@ -44,7 +44,7 @@ constexpr size_t maxFileSize = 64u << 20;
 
 std::string openPath;  // empty when no file is open
 std::string text;
-std::vector<PrefsGroup> groups;  // groups[0] is the unnamed leading group
+std::vector<PrefsGroup> groups;                   // groups[0] is the unnamed leading group
 std::unordered_map<std::string, int> groupIndex;  // upper-case name -> first group
 bool utf8File = false;
 bool written = false;
@@ -55,10 +55,10 @@ int examined = 0;
 
 // Windows-1252 0x80..0x9F; the five unassigned bytes map to the C1
 // controls of the same number so that every byte survives a round trip.
-const uint16_t cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+const uint16_t cp1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void appendUtf8(std::string& out, uint32_t code) {
   if (code < 0x80) {
@@ -82,9 +82,12 @@ std::string decodeCp1252(std::string& bytes) {
   out.append(bytes, 0, i);
   for (; i < bytes.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80) out += static_cast<char>(c);
-    else if (c < 0xA0) appendUtf8(out, cp1252High[c - 0x80]);
-    else appendUtf8(out, c);
+    if (c < 0x80)
+      out += static_cast<char>(c);
+    else if (c < 0xA0)
+      appendUtf8(out, cp1252High[c - 0x80]);
+    else
+      appendUtf8(out, c);
   }
   return out;
 }
@@ -352,8 +355,10 @@ void closePrefs() {
 void selectGroup(const std::string& name) {
   auto found = groupIndex.find(upperName(name));
   pendingGroup = found == groupIndex.end();
-  if (pendingGroup) pendingName = name;
-  else current = found->second;
+  if (pendingGroup)
+    pendingName = name;
+  else
+    current = found->second;
 }
 
 // The number at the start of the value; saturates at the int range.

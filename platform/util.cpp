@@ -16,7 +16,8 @@
 
 namespace {
 
-std::mt19937 generator(static_cast<uint32_t>(time(nullptr)) ^ (static_cast<uint32_t>(getpid()) << 16));
+std::mt19937 generator(static_cast<uint32_t>(time(nullptr)) ^
+                       (static_cast<uint32_t>(getpid()) << 16));
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -70,9 +71,12 @@ std::string formatDate(const std::string& mask, int64_t date) {
     long long value;
     int digits;
   };
-  const Field fields[] = {{"yyyy", parts.tm_year + 1900LL, 4}, {"mm", parts.tm_mon + 1LL, 2},
-                          {"dd", parts.tm_mday, 2},           {"hh", parts.tm_hour, 2},
-                          {"ii", parts.tm_min, 2},            {"ss", parts.tm_sec, 2}};
+  const Field fields[] = {{"yyyy", parts.tm_year + 1900LL, 4},
+                          {"mm", parts.tm_mon + 1LL, 2},
+                          {"dd", parts.tm_mday, 2},
+                          {"hh", parts.tm_hour, 2},
+                          {"ii", parts.tm_min, 2},
+                          {"ss", parts.tm_sec, 2}};
   std::string out;
   for (size_t i = 0; i < mask.size();) {
     bool matched = false;
@@ -98,15 +102,19 @@ int64_t parseInt(const std::string& text) {
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   int base = 10;
-  if (i < text.size() && text[i] == '$') base = 16, ++i;
-  else if (i < text.size() && text[i] == '%') base = 2, ++i;
+  if (i < text.size() && text[i] == '$')
+    base = 16, ++i;
+  else if (i < text.size() && text[i] == '%')
+    base = 2, ++i;
   // Saturate at the 64-bit range instead of wrapping.
   const uint64_t limit = negative ? uint64_t(1) << 63 : uint64_t(INT64_MAX);
   uint64_t magnitude = 0;
   for (; i < text.size() && digitValue(text[i]) < base; ++i) {
     uint64_t digit = static_cast<uint64_t>(digitValue(text[i]));
-    if (magnitude > (limit - digit) / base) magnitude = limit;
-    else magnitude = magnitude * base + digit;
+    if (magnitude > (limit - digit) / base)
+      magnitude = limit;
+    else
+      magnitude = magnitude * base + digit;
   }
   if (!negative) return static_cast<int64_t>(magnitude);
   if (magnitude == (uint64_t(1) << 63)) return INT64_MIN;
@@ -136,7 +144,8 @@ double parseFloat(const std::string& text) {
   }
   double value = strtodC(text.substr(start, i - start).c_str());
   if (std::isnan(value)) return 0.0;
-  if (std::isinf(value)) return value > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
+  if (std::isinf(value))
+    return value > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
   return value;
 }
 
@@ -147,7 +156,8 @@ std::string formatFloat(double value, int decimals) {
   if (decimals < 0) decimals = 0;
   if (decimals > 20) decimals = 20;
   char buffer[400];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
   if (result.ec != std::errc()) return "0";
   return std::string(buffer, result.ptr);
 }

@@ -31,14 +31,6 @@ std::string replaceNow(std::string text, int64_t date) {
   return text;
 }
 
-int storedDate(const std::string& group) {
-  openPrefs(highscoreFileName);
-  selectGroup(group);
-  int date = readInt("Datum", -1);
-  closePrefs();
-  return date;
-}
-
 struct Highscores : ::testing::Test {
   TempDir dir;
   void SetUp() override {
@@ -70,18 +62,22 @@ TEST_F(Highscores, StoringRules) {
   };
   const std::vector<Case> cases = {
       {"a new name goes to the end, one player without Schiff2", "Bob", 3, 1, annaFile,
-       "[Anna]\r\nSchiff = 1\r\nSchiff2 = 3\r\nAnzahlGegner = 5\r\nSchwierigkeit = 1\r\nDatum = 100\r\n"
+       "[Anna]\r\nSchiff = 1\r\nSchiff2 = 3\r\nAnzahlGegner = 5\r\nSchwierigkeit = 1\r\nDatum = "
+       "100\r\n"
        "[Zoe]\r\nSchiff = 2\r\n[Bob]\r\nSchiff = 2\r\nAnzahlGegner = 3\r\nSchwierigkeit = 2\r\n"
        "Datum = {now}\r\n"},
       {"two players store both ships", "Bob", 3, 2, "",
-       "[Bob]\r\nSchiff = 2\r\nSchiff2 = 3\r\nAnzahlGegner = 3\r\nSchwierigkeit = 2\r\nDatum = {now}\r\n"},
+       "[Bob]\r\nSchiff = 2\r\nSchiff2 = 3\r\nAnzahlGegner = 3\r\nSchwierigkeit = 2\r\nDatum = "
+       "{now}\r\n"},
       {"a higher count of the same name in other case replaces in place; one player zeroes Schiff2",
        "aNNA", 6, 1, annaFile,
-       "[Anna]\r\nSchiff = 2\r\nSchiff2 = 0\r\nAnzahlGegner = 6\r\nSchwierigkeit = 2\r\nDatum = {now}\r\n"
+       "[Anna]\r\nSchiff = 2\r\nSchiff2 = 0\r\nAnzahlGegner = 6\r\nSchwierigkeit = 2\r\nDatum = "
+       "{now}\r\n"
        "[Zoe]\r\nSchiff = 2\r\n"},
       {"a lower count keeps the old entry", "ANNA", 4, 1, annaFile, annaFile},
       {"an equal count keeps the old entry", "Anna", 5, 2, annaFile, annaFile},
-      {"accented letters compare in upper case too", "jürgen", 2, 1, "[J\xDCRGEN]\nAnzahlGegner=1\n",
+      {"accented letters compare in upper case too", "jürgen", 2, 1,
+       "[J\xDCRGEN]\nAnzahlGegner=1\n",
        "[J\xDCRGEN]\r\nAnzahlGegner = 2\r\nSchiff = 2\r\nSchwierigkeit = 2\r\nDatum = {now}\r\n"},
   };
   for (const Case& c : cases) {
@@ -177,7 +173,8 @@ TEST_F(NameEntry, LetterAndReturnInOneFrameStoreTheNameWithTheLetter) {
 }
 
 TEST_F(NameEntry, PanelIsDrawnOverTheFrame) {
-  ASSERT_NE(openWindow(5, 0, 0, 1680, 1050, "Kaperwind", windowBorderless | windowGame, noOwner), 0);
+  ASSERT_NE(openWindow(5, 0, 0, 1680, 1050, "Kaperwind", windowBorderless | windowGame, noOwner),
+            0);
   ASSERT_NE(openGameScreen(5, 1680, 1050), 0);
   fontSmall = loadFont(1, "Arial", 12, 0);
   playerName = "Kapitän";
@@ -188,7 +185,8 @@ TEST_F(NameEntry, PanelIsDrawnOverTheFrame) {
   ASSERT_TRUE(readScreenPixels(pixels, width, height));
   ASSERT_EQ(width, 1680);
   auto pixel = [&](int x, int y) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(pixels.data()) + (y * width + x) * 3;
+    const unsigned char* p =
+        reinterpret_cast<const unsigned char*>(pixels.data()) + (y * width + x) * 3;
     return (p[0] << 16) | (p[1] << 8) | p[2];
   };
   auto countIn = [&](int x0, int y0, int x1, int y1, int rgb) {

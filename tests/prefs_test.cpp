@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include <cfloat>
-#include <filesystem>
 #include <climits>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,15 +41,13 @@ TEST(Prefs, RewritesFilesInTheWrittenForm) {
          writeInt("key", 2);
        },
        "[Schiff]\r\nkey = 2\r\n; comment\r\n;  two\r\n   foo bar\r\n; \r\n"},
-      {"a new key follows the last entry of its group",
-       "[A]\nx=1\n;c\n[B]\ny=2\n",
+      {"a new key follows the last entry of its group", "[A]\nx=1\n;c\n[B]\ny=2\n",
        [] {
          selectGroup("a");
          writeInt("z", 3);
        },
        "[A]\r\nx = 1\r\nz = 3\r\n; c\r\n[B]\r\ny = 2\r\n"},
-      {"a new group goes to the end with its keys in write order",
-       "lead=1\n[A]\nx=1\n",
+      {"a new group goes to the end with its keys in write order", "lead=1\n[A]\nx=1\n",
        [] {
          selectGroup("Neu");
          writeInt("b", 2);
@@ -57,8 +55,7 @@ TEST(Prefs, RewritesFilesInTheWrittenForm) {
          writeFloat("c", 12.0f);
        },
        "lead = 1\r\n[A]\r\nx = 1\r\n[Neu]\r\nb = 2\r\na = 0.150000\r\nc = 12.000000\r\n"},
-      {"the first of two groups differing in case takes the write",
-       "[foo]\nv=1\n[FOO]\nv=2\n",
+      {"the first of two groups differing in case takes the write", "[foo]\nv=1\n[FOO]\nv=2\n",
        [] {
          selectGroup("Foo");
          writeInt("V", 9);
@@ -85,15 +82,13 @@ TEST(Prefs, RewritesFilesInTheWrittenForm) {
          writeInt("Lautstärke", 8);
        },
        "\xEF\xBB\xBF[Einstellungen]\r\nLautstärke = 8\r\n"},
-      {"a character without a Windows-1252 byte turns the file into UTF-8",
-       "[A]\nx=\xE4\n",
+      {"a character without a Windows-1252 byte turns the file into UTF-8", "[A]\nx=\xE4\n",
        [] {
          selectGroup("Łukasz");
          writeInt("n", 1);
        },
        "\xEF\xBB\xBF[A]\r\nx = ä\r\n[Łukasz]\r\nn = 1\r\n"},
-      {"a header without ] and a last line without line end",
-       "[Offen\nk=1\n[Zu]\nk=2",
+      {"a header without ] and a last line without line end", "[Offen\nk=1\n[Zu]\nk=2",
        [] {
          selectGroup("Zu");
          writeInt("k", 3);
@@ -118,7 +113,8 @@ TEST(Prefs, RewritesFilesInTheWrittenForm) {
        },
        "[A]\r\nk = 4\r\n[]\r\n"},
   };
-  for (const RewriteCase& c : cases) EXPECT_EQ(rewritten(c.input, c.operations), c.output) << c.what;
+  for (const RewriteCase& c : cases)
+    EXPECT_EQ(rewritten(c.input, c.operations), c.output) << c.what;
 }
 
 TEST(Prefs, ReadsTheNumberAtTheStartOfTheValue) {
@@ -126,25 +122,33 @@ TEST(Prefs, ReadsTheNumberAtTheStartOfTheValue) {
     const char* value;
     int expected;
   };
-  const std::vector<IntCase> ints = {
-      {"12.7", 12},          {"  +5x", 5},          {"-0", 0},
-      {"abc", 0},            {"$ff", 0},            {"", 0},
-      {"2147483647", INT_MAX}, {"2147483648", INT_MAX}, {"-2147483648", INT_MIN},
-      {"-99999999999999999999", INT_MIN}, {"1e999", 1}, {"- 4", 0}};
+  const std::vector<IntCase> ints = {{"12.7", 12},
+                                     {"  +5x", 5},
+                                     {"-0", 0},
+                                     {"abc", 0},
+                                     {"$ff", 0},
+                                     {"", 0},
+                                     {"2147483647", INT_MAX},
+                                     {"2147483648", INT_MAX},
+                                     {"-2147483648", INT_MIN},
+                                     {"-99999999999999999999", INT_MIN},
+                                     {"1e999", 1},
+                                     {"- 4", 0}};
   struct FloatCase {
     const char* value;
     float expected;
   };
   const std::vector<FloatCase> floats = {
-      {"0.15", 0.15f}, {" -2.25abc", -2.25f}, {"1.5e2", 150.0f}, {".5", 0.5f},
-      {"7.", 7.0f},    {"1e", 1.0f},          {"1e999", FLT_MAX}, {"-1e999", -FLT_MAX},
-      {"1e-999", 0.0f}, {"inf", 0.0f},        {"nan", 0.0f},      {"0x10", 0.0f},
-      {"12,5", 12.0f}, {"", 0.0f}};
+      {"0.15", 0.15f}, {" -2.25abc", -2.25f}, {"1.5e2", 150.0f},    {".5", 0.5f},     {"7.", 7.0f},
+      {"1e", 1.0f},    {"1e999", FLT_MAX},    {"-1e999", -FLT_MAX}, {"1e-999", 0.0f}, {"inf", 0.0f},
+      {"nan", 0.0f},   {"0x10", 0.0f},        {"12,5", 12.0f},      {"", 0.0f}};
   TempDir dir;
   std::string file = "[I]\n";
-  for (size_t i = 0; i < ints.size(); ++i) file += "k" + std::to_string(i) + "=" + ints[i].value + "\n";
+  for (size_t i = 0; i < ints.size(); ++i)
+    file += "k" + std::to_string(i) + "=" + ints[i].value + "\n";
   file += "[F]\n";
-  for (size_t i = 0; i < floats.size(); ++i) file += "k" + std::to_string(i) + "=" + floats[i].value + "\n";
+  for (size_t i = 0; i < floats.size(); ++i)
+    file += "k" + std::to_string(i) + "=" + floats[i].value + "\n";
   writeFile(fileName, file);
   ASSERT_EQ(openPrefs(fileName), 1);
   selectGroup("I");
@@ -257,7 +261,8 @@ TEST(Prefs, RewriteKeepsPermissionsAndLeavesNoTemporaryFile) {
   ASSERT_EQ(stat(fileName, &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
   int entries = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path)) entries += entry.is_regular_file();
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+    entries += entry.is_regular_file();
   EXPECT_EQ(entries, 1);
 }
 
@@ -265,7 +270,8 @@ TEST(Prefs, HundredThousandGroupsAreIndexed) {
   TempDir dir;
   const int count = 100000;
   std::string file;
-  for (int i = 0; i < count; ++i) file += "[G" + std::to_string(i) + "]\nv=" + std::to_string(i) + "\n";
+  for (int i = 0; i < count; ++i)
+    file += "[G" + std::to_string(i) + "]\nv=" + std::to_string(i) + "\n";
   writeFile(fileName, file);
   ASSERT_EQ(openPrefs(fileName), 1);
   for (int i = 0; i < count; ++i) {

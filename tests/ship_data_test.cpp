@@ -73,9 +73,12 @@ TEST_F(ShipData, ClassGroupSelection) {
     std::vector<std::string> classes;
   };
   const std::vector<Case> cases = {
-      {"only the settings and highscore groups", "[Einstellungen]\nP1_Keyboard=2\n[Highscore]\n", {}},
+      {"only the settings and highscore groups",
+       "[Einstellungen]\nP1_Keyboard=2\n[Highscore]\n",
+       {}},
       {"exclusion respects letter case",
-       "[einstellungen]\nHealth=5\n[HIGHSCORE]\n[Einstellungen]\n", {"einstellungen", "HIGHSCORE"}},
+       "[einstellungen]\nHealth=5\n[HIGHSCORE]\n[Einstellungen]\n",
+       {"einstellungen", "HIGHSCORE"}},
       {"names differing only in case are two classes", "[Kogge]\n[KOGGE]\n", {"Kogge", "KOGGE"}},
       {"names with path characters are kept", "[../Data/x]\n[a/b]\n", {"../Data/x", "a/b"}},
   };
@@ -136,10 +139,11 @@ TEST_F(ShipData, WriteSettingsAddsTheGroupAtTheEnd) {
   useFile("[Kogge]\nHealth=1\n");
   readSettings();
   writeSettings();
-  EXPECT_EQ(file(),
-            "[Kogge]\r\nHealth = 1\r\n[Einstellungen]\r\nLautst\xE4rke = 5\r\nP1_JoystickOrKey = 1\r\n"
-            "P1_Keyboard = 1\r\nP1_Joystick = 1\r\nP2_JoystickOrKey = 1\r\nP2_Keyboard = 2\r\n"
-            "P2_Joystick = 2\r\n");
+  EXPECT_EQ(
+      file(),
+      "[Kogge]\r\nHealth = 1\r\n[Einstellungen]\r\nLautst\xE4rke = 5\r\nP1_JoystickOrKey = 1\r\n"
+      "P1_Keyboard = 1\r\nP1_Joystick = 1\r\nP2_JoystickOrKey = 1\r\nP2_Keyboard = 2\r\n"
+      "P2_Joystick = 2\r\n");
 }
 
 TEST_F(ShipData, SettingsWindowShowsAndTakesBackTheValues) {

@@ -38,8 +38,10 @@ TEST(Util, NowIsLocalTimeCountedWithoutZoneShift) {
   tzset();
   int64_t shift = now() - static_cast<int64_t>(time(nullptr));
   EXPECT_TRUE(shift == 19800 || shift == 19799) << shift;
-  if (previous) setenv("TZ", saved.c_str(), 1);
-  else unsetenv("TZ");
+  if (previous)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 
@@ -56,12 +58,25 @@ TEST(Util, ParseIntReadsDecimalHexAndBinaryPrefixes) {
     const char* text;
     int64_t expected;
   };
-  const std::vector<Case> cases = {
-      {"12abc", 12},   {"  \t+7", 7},    {"-42", -42},   {"$FF", 255},  {"$ff", 255},
-      {"-$10", -16},   {"%101", 5},      {"%2", 0},      {"$", 0},      {"abc", 0},
-      {"", 0},         {"1 2", 1},       {"- 3", 0},     {"-0", 0},     {"$1g", 1},
-      {"99999999999999999999", INT64_MAX}, {"-9223372036854775808", INT64_MIN},
-      {"-99999999999999999999", INT64_MIN}, {"$FFFFFFFFFFFFFFFFFF", INT64_MAX}};
+  const std::vector<Case> cases = {{"12abc", 12},
+                                   {"  \t+7", 7},
+                                   {"-42", -42},
+                                   {"$FF", 255},
+                                   {"$ff", 255},
+                                   {"-$10", -16},
+                                   {"%101", 5},
+                                   {"%2", 0},
+                                   {"$", 0},
+                                   {"abc", 0},
+                                   {"", 0},
+                                   {"1 2", 1},
+                                   {"- 3", 0},
+                                   {"-0", 0},
+                                   {"$1g", 1},
+                                   {"99999999999999999999", INT64_MAX},
+                                   {"-9223372036854775808", INT64_MIN},
+                                   {"-99999999999999999999", INT64_MIN},
+                                   {"$FFFFFFFFFFFFFFFFFF", INT64_MAX}};
   for (const Case& c : cases) EXPECT_EQ(parseInt(c.text), c.expected) << c.text;
 }
 
@@ -71,10 +86,10 @@ TEST(Util, ParseFloatReadsPlainDecimalNumbersOnly) {
     double expected;
   };
   const std::vector<Case> cases = {
-      {"3.25x", 3.25}, {" -1e3", -1000.0}, {"+.5", 0.5}, {"2.", 2.0},   {"1e", 1.0},
-      {"1e+2", 100.0}, {"12,5", 12.0},      {".", 0.0},   {"-", 0.0},    {"", 0.0},
-      {"nan", 0.0},    {"inf", 0.0},        {"0x1p3", 0.0}, {"1e-999", 0.0},
-      {"1e999", DBL_MAX}, {"-1e999", -DBL_MAX}};
+      {"3.25x", 3.25}, {" -1e3", -1000.0}, {"+.5", 0.5},       {"2.", 2.0},
+      {"1e", 1.0},     {"1e+2", 100.0},    {"12,5", 12.0},     {".", 0.0},
+      {"-", 0.0},      {"", 0.0},          {"nan", 0.0},       {"inf", 0.0},
+      {"0x1p3", 0.0},  {"1e-999", 0.0},    {"1e999", DBL_MAX}, {"-1e999", -DBL_MAX}};
   for (const Case& c : cases) EXPECT_EQ(parseFloat(c.text), c.expected) << c.text;
 }
 
@@ -95,11 +110,21 @@ TEST(Util, RoundEvenTakesHalvesToTheEvenNeighbourAndSaturates) {
     double value;
     int expected;
   };
-  const std::vector<Case> cases = {
-      {2.5, 2},        {3.5, 4},        {-2.5, -2},        {-3.5, -4},        {12.7, 13},
-      {-0.4, 0},       {0.5, 0},        {1.5, 2},          {2147483647.4, INT_MAX},
-      {1e300, INT_MAX}, {-1e300, INT_MIN}, {INFINITY, INT_MAX}, {-INFINITY, INT_MIN},
-      {std::nan(""), 0}, {-2147483648.4, INT_MIN}};
+  const std::vector<Case> cases = {{2.5, 2},
+                                   {3.5, 4},
+                                   {-2.5, -2},
+                                   {-3.5, -4},
+                                   {12.7, 13},
+                                   {-0.4, 0},
+                                   {0.5, 0},
+                                   {1.5, 2},
+                                   {2147483647.4, INT_MAX},
+                                   {1e300, INT_MAX},
+                                   {-1e300, INT_MIN},
+                                   {INFINITY, INT_MAX},
+                                   {-INFINITY, INT_MIN},
+                                   {std::nan(""), 0},
+                                   {-2147483648.4, INT_MIN}};
   for (const Case& c : cases) EXPECT_EQ(roundEven(c.value), c.expected) << c.value;
 }
 
