@@ -116,4 +116,25 @@ TEST_F(MenuScreen, SetupWindowIsCentredOnTheMenuAndItsPanelKeepsItsLayout) {
   EXPECT_TRUE(screenshot("setup-player2"));
 }
 
+// Each dialog is centred on its owner: the main window, or for the enemy
+// configuration the set-up window.
+TEST_F(MenuScreen, DialogsAreCentredOnTheirOwners) {
+  struct Dialog {
+    int button, window, owner;
+    const char* shot;
+  };
+  const Dialog dialogs[] = {{3, 2, 0, "editor"}, {2, 4, 0, "settings"}, {9, 1, 0, "setup-again"},
+                            {70, 3, 1, "enemies"}};
+  for (const Dialog& d : dialogs) {
+    simulateUserEvent(d.button);
+    passes(5);
+    ASSERT_TRUE(windowExists(d.window)) << d.shot;
+    Box owner = window(d.owner);
+    Box dialog = window(d.window);
+    EXPECT_NEAR(dialog.x + dialog.w / 2, owner.x + owner.w / 2, 1) << d.shot;
+    EXPECT_NEAR(dialog.y + dialog.h / 2, owner.y + owner.h / 2, 1) << d.shot;
+    EXPECT_TRUE(screenshot(d.shot));
+  }
+}
+
 }  // namespace
