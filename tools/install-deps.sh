@@ -2,7 +2,7 @@
 # Debian 12 packages needed to build, run and test Kaperwind (run as root).
 set -euo pipefail
 packages=(cmake g++ pkg-config libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  libfltk1.3-dev libjpeg62-turbo-dev libfontconfig-dev fonts-liberation
+  libfltk1.3-dev fluid libjpeg62-turbo-dev libfontconfig-dev fonts-liberation
   libgtest-dev googletest libbenchmark-dev clang
   xvfb xauth xdotool imagemagick x11-utils)
 missing=()
