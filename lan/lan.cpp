@@ -9,15 +9,14 @@
 #include "game/state.h"
 #include "lan/messages.h"
 #include "platform/network.h"
+#include "platform/windows.h"
 
 namespace {
 
 constexpr int8_t stateType = 0;
 constexpr int8_t shipListType = 1;
 
-// A ship list that arrives while the client's match runs would pull the
-// table out from under it.
-bool clientMatchRunning = false;
+constexpr int matchWindow = 5;
 
 bool takeMessage(int connection, Message message) {
   if (bufferedBytes(connection) < messageSize) return false;
@@ -34,14 +33,13 @@ void dropClient(int connection) {
 }
 
 // A LAN match is a Deathmatch of the server's table, steered as client.
+// A ship list during a running match would pull the table out from under it.
 void startClientMatch(const Message message) {
-  if (clientMatchRunning || !decodeShipList(message)) return;
+  if (windowExists(matchWindow) || !decodeShipList(message)) return;
   gameMode = 1;
   netRole = 2;
   localPlayers = 0;
-  clientMatchRunning = true;
   runMatch();
-  clientMatchRunning = false;
 }
 
 }  // namespace

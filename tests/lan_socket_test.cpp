@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "game/match.h"
 #include "game/state.h"
 #include "lan/lan.h"
 #include "lan/messages.h"
@@ -426,9 +427,7 @@ TEST_F(LanGame, ASecondClientGetsTheShipListAndTheState) {
   EXPECT_EQ(m[1] | m[2] << 8, 321);
 }
 
-// The ship list starts the client's match: a Deathmatch as client, ended
-// here by the player's Escape and Yes.
-TEST_F(LanGame, ShipListRunsTheClientsMatch) {
+void startMatchServices() {
   static bool started = [] {
     initSprites();
     initTransformableSprites();
@@ -436,6 +435,12 @@ TEST_F(LanGame, ShipListRunsTheClientsMatch) {
     return true;
   }();
   (void)started;
+}
+
+// The ship list starts the client's match: a Deathmatch as client, ended
+// here by the player's Escape and Yes.
+TEST_F(LanGame, ShipListRunsTheClientsMatch) {
+  startMatchServices();
   actAs(client);
   serverConnection = connectTo("127.0.0.1", lanPort);
   ASSERT_NE(serverConnection, 0);
@@ -460,6 +465,25 @@ TEST_F(LanGame, ShipListRunsTheClientsMatch) {
   actAs(server);
   EXPECT_TRUE(pollUntil(pollLanServer, [] { return ships[1].x != -999; }))
       << "the client's match frame sent its ship";
+}
+
+TEST_F(LanGame, AShipListDuringARunningMatchIsIgnored) {
+  startMatchServices();
+  join();
+  actAs(client);
+  gameMode = 1;
+  localPlayers = 0;
+  ships.resize(3);
+  openMatch();
+  actAs(server);
+  sendShipList();
+  actAs(client);
+  ASSERT_TRUE(eventually([] { return bufferedBytes(serverConnection) >= messageSize; }));
+  pollLanClient();
+  EXPECT_EQ(bufferedBytes(serverConnection), 0) << "the list was taken";
+  EXPECT_EQ(ships.size(), 3u);
+  EXPECT_TRUE(windowExists(5));
+  closeMatch();
 }
 
 }  // namespace
