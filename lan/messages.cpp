@@ -112,8 +112,9 @@ void encodeClientShip(Message out) {
 
 bool decodeShipList(const Message in) {
   if (in[0] != shipListType) return false;
+  // At least the two players' ships, at most what the message holds.
   int32_t n = getInt(in + 1);
-  if (n < 1) return false;
+  if (n < 1) n = 1;
   if (n > highestListed) n = highestListed;
   ships.assign(static_cast<size_t>(n) + 1, Ship{});
   for (int k = 0; k <= n; k++) ships[k].classIndex = knownClass(getInt(in + 5 + 4 * k));

@@ -18,7 +18,7 @@ using Message = uint8_t[messageSize];
 void encodeShipList(Message out);
 void encodeState(Message out);
 void encodeClientShip(Message out);
-// Returns false when the list cannot be applied (then nothing changes);
+// Returns false for a message of another type (then nothing changes);
 // otherwise re-creates ships from it.
 bool decodeShipList(const Message in);
 void decodeState(const Message in);

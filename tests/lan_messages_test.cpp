@@ -181,27 +181,27 @@ TEST_F(LanMessages, ShipListRoundTrip) {
 
 struct HostileList {
   int32_t n;
-  bool applied;
   size_t shipsAfter;
 };
 
-TEST_F(LanMessages, HostileShipCountsAreCappedOrIgnored) {
+// Below 1 the two players still get their ships; above 22 the classes
+// would lie beyond the 100 bytes.
+TEST_F(LanMessages, HostileShipCountsAreCappedToWhatTheMessageHolds) {
   std::vector<HostileList> cases = {
-      {-1, false, 2}, {0, false, 2}, {1, true, 2}, {7, true, 8},
-      {22, true, 23}, {23, true, 23}, {1000000, true, 23},
-      {std::numeric_limits<int32_t>::min(), false, 2}, {std::numeric_limits<int32_t>::max(), true, 23},
+      {-1, 2}, {0, 2}, {1, 2}, {7, 8}, {22, 23}, {23, 23}, {1000000, 23},
+      {std::numeric_limits<int32_t>::min(), 2}, {std::numeric_limits<int32_t>::max(), 23},
   };
   for (const HostileList& c : cases) {
     SCOPED_TRACE(c.n);
-    ships.assign(2, Ship{});
+    ships.assign(5, Ship{});
     ships[0].classIndex = 3;
     Message m{};
     m[0] = 1;
     putInt(m, 1, c.n);
     for (int k = 0; 5 + 4 * k + 4 <= messageSize; k++) putInt(m, 5 + 4 * k, 2);
-    EXPECT_EQ(decodeShipList(m), c.applied);
-    EXPECT_EQ(ships.size(), c.shipsAfter);
-    EXPECT_EQ(ships[0].classIndex, c.applied ? 2 : 3);
+    EXPECT_TRUE(decodeShipList(m));
+    ASSERT_EQ(ships.size(), c.shipsAfter);
+    for (const Ship& ship : ships) EXPECT_EQ(ship.classIndex, 2);
   }
 }
 
