@@ -77,15 +77,16 @@ Pose poseOfShip(int index) {
               ship.wantFireLeft, ship.wantFireRight};
 }
 
-// Only the lowest byte of a fire field counts. A heading that is not a
-// number would spread into the position, so it leaves the ship's own.
+// A fire field keeps only its lowest byte, and only a 1 there fires. A
+// heading that is not a number would spread into the position, so it
+// leaves the ship's own.
 void applyPose(int index, const Pose& pose) {
   Ship& ship = ships[index];
   ship.x = pose.x;
   ship.y = pose.y;
   if (std::isfinite(pose.heading)) ship.heading = pose.heading;
-  ship.wantFireLeft = (pose.fireLeft & 0xFF) != 0 ? 1 : 0;
-  ship.wantFireRight = (pose.fireRight & 0xFF) != 0 ? 1 : 0;
+  ship.wantFireLeft = static_cast<int8_t>(pose.fireLeft & 0xFF);
+  ship.wantFireRight = static_cast<int8_t>(pose.fireRight & 0xFF);
 }
 
 void encodeShipList(Message out) {
