@@ -1,7 +1,7 @@
 // TCP by polling. Every socket is non-blocking once connected; received
-// bytes wait in a per-connection buffer until the game takes them, and
-// bytes the kernel cannot take yet wait in a bounded per-connection queue
-// of whole messages, so the stream never carries a torn message.
+// bytes wait in a per-connection buffer until the game takes them. A
+// message the kernel cannot take now is dropped; only the rest of one it
+// took in part waits, so the stream never carries a torn message.
 #include "platform/network.h"
 
 #include <arpa/inet.h>
@@ -21,7 +21,6 @@
 namespace {
 
 constexpr size_t receiveLimit = 64 * 1024;  // beyond this the kernel holds the rest
-constexpr size_t sendLimit = 16 * 1024;     // queued bytes before new messages drop
 constexpr int connectTimeoutMs = 5000;
 
 struct Connection {
@@ -29,7 +28,7 @@ struct Connection {
   bool accepted = false;   // belongs to the listening server
   bool peerClosed = false;
   std::string received;
-  std::string queued;      // whole messages not yet handed to the kernel
+  std::string queued;      // the rest of a message the kernel took in part
   bool changed = false;    // bytes arrived or were taken since the last report
 };
 
@@ -282,10 +281,15 @@ int sendBytes(int connection, const void* data, size_t length) {
   Connection* c = find(connection);
   if (c == nullptr || c->peerClosed || length == 0) return 0;
   flushQueue(*c);
-  if (c->peerClosed || c->queued.size() + length > sendLimit) return 0;
-  c->queued.append(static_cast<const char*>(data), length);
-  flushQueue(*c);
-  return c->peerClosed ? 0 : static_cast<int>(length);
+  if (c->peerClosed || !c->queued.empty()) return 0;
+  ssize_t sent = send(c->fd, data, length, MSG_NOSIGNAL);
+  if (sent < 0) {
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) c->peerClosed = true;
+    return 0;
+  }
+  size_t taken = static_cast<size_t>(sent);
+  if (taken < length) c->queued.assign(static_cast<const char*>(data) + taken, length - taken);
+  return static_cast<int>(length);
 }
 
 int receiveBytes(int connection, void* data, size_t length) {

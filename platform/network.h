@@ -25,8 +25,8 @@ int eventConnection();  // the connection of the last server event
 int clientEvent(int connection);
 // Bytes received and not yet taken.
 int bufferedBytes(int connection);
-// Queue bytes for sending; what the socket cannot take now is dropped
-// whole (never a partial message). Returns the bytes accepted.
+// Send a message without waiting: when the socket cannot take it now it
+// is dropped whole (never in part). Returns the bytes accepted.
 int sendBytes(int connection, const void* data, size_t length);
 // Take up to length buffered bytes; returns how many were taken.
 int receiveBytes(int connection, void* data, size_t length);

@@ -265,8 +265,8 @@ struct FireField {
 };
 
 TEST_F(LanMessages, FireFieldsCountByTheirLowestByte) {
-  std::vector<FireField> cases = {{0, 0},    {1, 1},       {0x100, 0}, {0x101, 1},
-                                  {-1, -1},  {0x7F00, 0},  {0x102, 2}, {0x1FF, -1}};
+  std::vector<FireField> cases = {{0, 0},      {1, 1},     {0x100, 0}, {0x101, 1},
+                                  {-1, -1},    {0x102, 2}, {0x1FF, -1}, {0x7F00, 0}};
   ships.assign(2, Ship{});
   for (const FireField& c : cases) {
     SCOPED_TRACE(c.wire);
