@@ -196,7 +196,13 @@ bool ensureFltkDisplay() {
     return false;
   }
   fl_open_display(display);
-  FL_NORMAL_SIZE = 12;
+  // The menus are laid out for an 8-point Arial-like dialog font at 96 dpi;
+  // FLTK's default sans face is too wide for their labels and buttons.
+  Fl::set_font(FL_HELVETICA, " Liberation Sans");
+  Fl::set_font(FL_HELVETICA_BOLD, "BLiberation Sans");
+  Fl::set_font(FL_HELVETICA_ITALIC, "ILiberation Sans");
+  Fl::set_font(FL_HELVETICA_BOLD_ITALIC, "PLiberation Sans");
+  FL_NORMAL_SIZE = 11;
   Fl::scheme("gtk+");
   fltkOpen = true;
   return true;

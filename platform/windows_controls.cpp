@@ -127,6 +127,17 @@ class TitledFrame : public Fl_Box {
   }
 };
 
+// Text from the label's very left edge: FLTK's usual 3-pixel inset would
+// cut the longer row labels of the ship panels.
+class TextLabel : public Fl_Box {
+ public:
+  TextLabel(int x, int y, int w, int h) : Fl_Box(x, y, w, h) {}
+  void draw() override {
+    draw_box();
+    draw_label(x(), y(), w(), h());
+  }
+};
+
 // A picture of the drawing layer, top-left in the box, cut at its edges.
 class ImageView : public Fl_Box {
  public:
@@ -332,12 +343,14 @@ void selectWindowForControls(int window) {
 void button(int number, int x, int y, int w, int h, const std::string& text) {
   if (!placeControl(number, x, y)) return;
   auto* widget = new Fl_Button(x, y, w, h);
+  // A text wider than its button takes a second line instead of spilling over.
+  widget->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
   setLabel(widget, addControl(number, kindButton, widget, x, y, w, h), text);
 }
 
 void label(int number, int x, int y, int w, int h, const std::string& text, int flags) {
   if (!placeControl(number, x, y)) return;
-  auto* widget = new Fl_Box(x, y, w, h);
+  auto* widget = new TextLabel(x, y, w, h);
   widget->box(FL_NO_BOX);
   Fl_Align side = (flags & labelCentred) ? FL_ALIGN_TOP : FL_ALIGN_TOP_LEFT;
   widget->align(side | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);

@@ -2,10 +2,16 @@
 // windows sit, where the ship panel's controls sit inside their tab, and
 // screenshots of both (written to /tmp/kaperwind-menu-*.png to look at).
 #include <gtest/gtest.h>
+// FLTK's headers bring in Xlib macros: after GoogleTest.
+#include <FL/Fl_Widget.H>
+#include <FL/fl_draw.H>
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "files/ship_data.h"
 #include "game/embedded.h"
@@ -13,6 +19,7 @@
 #include "menu/main_menu.h"
 #include "platform/drawing.h"
 #include "platform/windows.h"
+#include "platform/windows_shared.h"
 #include "tests/support.h"
 
 namespace {
@@ -114,6 +121,57 @@ TEST_F(MenuScreen, SetupWindowIsCentredOnTheMenuAndItsPanelKeepsItsLayout) {
   EXPECT_EQ(list2.x - frame2.x, 5);
   EXPECT_EQ(list2.y - frame2.y, 15);
   EXPECT_TRUE(screenshot("setup-player2"));
+}
+
+// The text of a control as FLTK lays it out: wrapped to wrapWidth when it
+// is above 0, otherwise on one line.
+Box textExtent(int number, int wrapWidth) {
+  Box b;
+  Fl_Widget* widget = controlWidget(number);
+  EXPECT_NE(widget, nullptr) << "control " << number;
+  if (!widget || !widget->label()) return b;
+  fl_font(widget->labelfont(), widget->labelsize());
+  b.w = wrapWidth;
+  fl_measure(widget->label(), b.w, b.h, 0);
+  return b;
+}
+
+std::vector<int> numbers(std::initializer_list<std::pair<int, int>> ranges) {
+  std::vector<int> all;
+  for (auto r : ranges)
+    for (int n = r.first; n <= r.second; n++) all.push_back(n);
+  return all;
+}
+
+// Every label, titled frame and button of the menu, set-up (two players),
+// enemy configuration (five enemies), editor and settings windows shows
+// its whole text inside its control.
+TEST_F(MenuScreen, EveryTextFitsItsControl) {
+  for (int button : {9, 61, 70, 3, 2}) {
+    if (button == 61) setState(61, 2);
+    if (button == 70) setState(66, 5);
+    simulateUserEvent(button);
+    passes(5);
+  }
+  ASSERT_TRUE(windowExists(1) && windowExists(2) && windowExists(3) && windowExists(4));
+  ASSERT_EQ(countItems(64), 2);
+  // Labels draw from their left edge, one line.
+  for (int n : numbers({{8, 8}, {14, 14}, {21, 29}, {42, 50}, {78, 82}, {94, 95}, {109, 117}})) {
+    Box c = control(n), t = textExtent(n, 0);
+    EXPECT_LE(t.w, c.w) << "label " << n << " \"" << getText(n) << "\"";
+    EXPECT_LE(t.h, c.h + 2) << "label " << n;
+  }
+  // A frame's title sits 8 pixels in from its left edge.
+  for (int n : {18, 39, 60, 62, 65, 88, 92, 106}) {
+    Box c = control(n), t = textExtent(n, 0);
+    EXPECT_LE(t.w + 16, c.w) << "frame " << n << " \"" << getText(n) << "\"";
+  }
+  // A button may wrap its text, but every line stays inside its border.
+  for (int n : numbers({{1, 5}, {9, 12}, {15, 17}, {68, 72}, {90, 91}, {127, 127}, {129, 129}})) {
+    Box c = control(n), t = textExtent(n, c.w - 6);
+    EXPECT_LE(t.w, c.w - 6) << "button " << n << " \"" << getText(n) << "\"";
+    EXPECT_LE(t.h, c.h - 2) << "button " << n << " \"" << getText(n) << "\"";
+  }
 }
 
 // Each dialog is centred on its owner: the main window, or for the enemy
