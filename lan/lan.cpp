@@ -27,9 +27,26 @@ void sendMessage(int connection, const Message message) {
   if (connection != 0) sendBytes(connection, message, messageSize);
 }
 
+// The last orders of a peer that is gone would fire on for the rest of
+// the match.
+void stopFiring(int ship) {
+  if (ship >= static_cast<int>(ships.size())) return;
+  ships[ship].wantFireLeft = 0;
+  ships[ship].wantFireRight = 0;
+}
+
 void dropClient(int connection) {
   closeConnection(connection);
-  if (clientConnection == connection) clientConnection = 0;
+  if (clientConnection != connection) return;
+  clientConnection = 0;
+  stopFiring(1);
+}
+
+void dropServer() {
+  closeConnection(serverConnection);
+  serverConnection = 0;
+  for (int k = 0; k < static_cast<int>(ships.size()); k++)
+    if (k != 1) stopFiring(k);
 }
 
 // A LAN match is a Deathmatch of the server's table, steered as client.
@@ -82,8 +99,7 @@ void pollLanClient() {
   if (serverConnection == 0) return;
   int event = clientEvent(serverConnection);
   if (event == netGone) {
-    closeConnection(serverConnection);
-    serverConnection = 0;
+    dropServer();
     return;
   }
   Message message;

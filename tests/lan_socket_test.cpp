@@ -384,11 +384,16 @@ TEST_F(LanGame, AClientMessageInTwoPiecesAppliesWhenWhole) {
 TEST_F(LanGame, ALeavingClientIsDroppedAndTheServerPlaysOn) {
   join();
   actAs(client);
+  ships[1].wantFireLeft = 1;
+  sendClientShip();
   closeConnection(serverConnection);
   serverConnection = 0;
   actAs(server);
+  ships[2].wantFireRight = 1;
   ASSERT_TRUE(pollUntil(pollLanServer, [] { return clientConnection == 0; }));
   EXPECT_EQ(clientConnected, 1) << "no new waiting screen in the running match";
+  EXPECT_EQ(ships[1].wantFireLeft, 0) << "the gone client's last order does not fire on";
+  EXPECT_EQ(ships[2].wantFireRight, 1) << "the server's own pilots keep theirs";
   for (int frame = 0; frame < 10; frame++) {
     sendServerState();
     pollLanServer();
@@ -399,11 +404,17 @@ TEST_F(LanGame, ALeavingClientIsDroppedAndTheServerPlaysOn) {
 TEST_F(LanGame, ALeavingServerStopsTheClientsPolling) {
   join();
   ships[0].x = 77;
+  ships[0].wantFireLeft = 1;
+  ships[3].wantFireRight = 1;
   sendServerState();
   closeServer();
   actAs(client);
+  ships[1].wantFireLeft = 1;
   ASSERT_TRUE(pollUntil(pollLanClient, [] { return serverConnection == 0; }));
   EXPECT_EQ(ships[0].x, 77) << "the last state still arrived";
+  EXPECT_EQ(ships[0].wantFireLeft, 0) << "the gone server's orders do not fire on";
+  EXPECT_EQ(ships[3].wantFireRight, 0);
+  EXPECT_EQ(ships[1].wantFireLeft, 1) << "the client's own ship is its own";
   sendClientShip();
   pollLanClient();
   EXPECT_EQ(serverConnection, 0);
