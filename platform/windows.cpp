@@ -114,8 +114,23 @@ int openGameWindow(int number, int x, int y, int w, int h, const std::string& ti
   return 1;
 }
 
+// Menu windows have no minimise or maximise box, and a close box only
+// when asked for (Motif hints, which the common window managers follow).
+void limitTitleBar(Fl_Double_Window* window, int flags) {
+  const long functionMove = 4, functionClose = 32;
+  const long decorBorder = 2, decorTitle = 8, decorMenu = 16;
+  const long hintFunctions = 1, hintDecorations = 2;
+  bool closeBox = flags & windowCloseBox;
+  long hints[5] = {hintFunctions | hintDecorations,
+                   functionMove | (closeBox ? functionClose : 0),
+                   decorBorder | decorTitle | (closeBox ? decorMenu : 0), 0, 0};
+  Atom motif = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(fl_display, fl_xid(window), motif, motif, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(hints), 5);
+}
+
 int openMenuWindow(int number, int x, int y, int w, int h, const std::string& title,
-                   int flags) {
+                   int flags, int owner) {
   if (!ensureFltkDisplay()) return 0;
   Fl_Group::current(nullptr);
   auto* window = new Fl_Double_Window(x, y, w, h);
@@ -124,7 +139,15 @@ int openMenuWindow(int number, int x, int y, int w, int h, const std::string& ti
   window->size_range(w, h, w, h);
   if (flags & windowBorderless) window->border(0);
   window->callback(windowCloseCallback, reinterpret_cast<void*>(static_cast<intptr_t>(number)));
+  // An owned window stays above its owner: FLTK makes a non-modal window
+  // transient for the window shown before it, so the owner goes first.
+  Fl_Double_Window* ownerWindow = owner == noOwner ? nullptr : menuWindowWidget(owner);
+  if (ownerWindow && ownerWindow->shown() && ownerWindow->visible()) {
+    Fl::first_window(ownerWindow);
+    window->set_non_modal();
+  }
   window->show();
+  if (window->border()) limitTitleBar(window, flags);
   MenuWindow& entry = windowRegistry[number];
   entry.fl = window;
   entry.title = title;
@@ -237,7 +260,7 @@ int openWindow(int number, int x, int y, int w, int h, const std::string& title,
     placeCentred(owner, w, h, x, y);
   }
   if (flags & windowGame) return openGameWindow(number, x, y, w, h, title, flags);
-  return openMenuWindow(number, x, y, w, h, title, flags);
+  return openMenuWindow(number, x, y, w, h, title, flags, owner);
 }
 
 void closeWindow(int number) {

@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/drawing.h"
@@ -217,6 +218,51 @@ TEST_F(WindowsTest, DialogIsCentredOnItsOwner) {
   ASSERT_TRUE(windowGeometry(3, x, y, w, h));
   EXPECT_EQ(x, 100);
   EXPECT_EQ(y, 120);
+}
+
+Window transientFor(int number) {
+  Window owner = 0;
+  if (!XGetTransientForHint(fl_display, fl_xid(menuWindowWidget(number)), &owner)) return 0;
+  return owner;
+}
+
+// The Motif hints of a window: functions and decorations, -1 without any.
+std::pair<long, long> titleBarHints(int number) {
+  Atom motif = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::pair<long, long> hints{-1, -1};
+  if (XGetWindowProperty(fl_display, fl_xid(menuWindowWidget(number)), motif, 0, 5, False, motif,
+                         &type, &format, &count, &after, &data) == Success &&
+      data && count == 5) {
+    const long* values = reinterpret_cast<const long*>(data);
+    hints = {values[1], values[2]};
+  }
+  if (data) XFree(data);
+  return hints;
+}
+
+// A dialog is transient for the owner it names, even when another window
+// was shown after the owner; no menu window offers minimise or maximise.
+TEST_F(WindowsTest, OwnedWindowsStayAboveTheirOwner) {
+  buildMainMenu();
+  ASSERT_NE(openWindow(1, 0, 0, 521, 330, "Deathmatch", windowCloseBox | windowCentred, 0), 0);
+  ASSERT_NE(openWindow(4, 0, 0, 220, 220, "Einstellungen", windowCloseBox | windowCentred, 0), 0);
+  ASSERT_NE(openWindow(3, 0, 0, 120, 60, "Gegner Konfiguration", windowCentred, 1), 0);
+  EXPECT_EQ(transientFor(0), 0u);
+  EXPECT_EQ(transientFor(1), fl_xid(menuWindowWidget(0)));
+  EXPECT_EQ(transientFor(4), fl_xid(menuWindowWidget(0)));
+  EXPECT_EQ(transientFor(3), fl_xid(menuWindowWidget(1)));
+  const long move = 4, minimise = 8, maximise = 16, close = 32;
+  for (int window : {0, 1, 4, 3}) {
+    long functions = titleBarHints(window).first;
+    ASSERT_NE(functions, -1) << "window " << window;
+    EXPECT_EQ(functions & (minimise | maximise), 0) << "window " << window;
+    EXPECT_NE(functions & move, 0) << "window " << window;
+    EXPECT_EQ((functions & close) != 0, window != 3) << "window " << window;
+  }
 }
 
 TEST_F(WindowsTest, ReplacingByNumberRemovesTheOldOnes) {
