@@ -156,6 +156,55 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Zum Hauptmenu?", "Neustart?"}}),
     [](const ::testing::TestParamInfo<QuestionCase>& info) { return info.param.name; });
 
+// Survival: the players steer during the respawn countdown once an enemy
+// has been sunk, but the enemy neither sails nor can be hit until it ends.
+TEST_F(MatchTest, SurvivalRespawnCountdownLetsOnlyThePlayersMove) {
+  struct Case {
+    int sunkBefore;
+    bool playerSails;
+  } cases[] = {{0, false}, {1, true}};
+  for (const Case& c : cases) {
+    gameMode = 2;
+    enemyCounter = c.sunkBefore;
+    ships.assign(2, Ship{});
+    openMatch();
+    ships[1].x = 700;  // inside the field, where a ball can reach it
+    ships[1].y = 200;
+    Shot ball{};
+    ball.x = ball.startX = 775;  // resting on the enemy's centre
+    ball.y = ball.startY = 275;
+    shots = {ball};
+    pushKey(scanCode::w, true);
+    for (int frame = 0; frame < 10; frame++) ASSERT_TRUE(playMatchFrame());
+    EXPECT_EQ(countdown, 3);
+    EXPECT_EQ(ships[0].speed > 0, c.playerSails) << c.sunkBefore;
+    EXPECT_EQ(ships[1].speed, 0) << "the enemy waits for the countdown";
+    EXPECT_EQ(ships[1].health, 100) << "no hits during the countdown";
+    EXPECT_EQ(shots.size(), 1u);
+    for (int tick = 0; tick < 3; tick++) {
+      advanceManualClock(1000);
+      ASSERT_TRUE(playMatchFrame());
+    }
+    EXPECT_EQ(countdown, 0);
+    EXPECT_EQ(ships[1].health, 90) << "the ball strikes once the countdown is over";
+    EXPECT_GT(ships[1].speed, 0) << "the enemy sails once the countdown is over";
+    pushKey(scanCode::w, false);
+    closeMatch();
+  }
+}
+
+// The survival enemy is drawn with the class its edge spawn gave it, even
+// when the class it had before has no picture.
+TEST_F(MatchTest, SurvivalEnemyGetsThePictureOfItsSpawnedClass) {
+  gameMode = 2;
+  ships.assign(2, Ship{});
+  ships[1].classIndex = 5;  // no such class until the spawn draws one
+  openMatch();
+  EXPECT_EQ(ships[1].classIndex, 0);
+  EXPECT_NE(ships[1].shipPicture, 0);
+  EXPECT_NE(ships[1].shipSprite, 0);
+}
+
 TEST_F(MatchTest, EndOfMatchEmptiesListsAndClearsOutcome) {
   openMatch();
   ASSERT_TRUE(playMatchFrame());
