@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "game/startup.h"
 #include "game/state.h"
@@ -47,9 +48,12 @@ TEST_F(StartupTest, WithoutSoundTheGameStartsSilently) {
   EXPECT_EQ(networkAvailable, 1);
   ASSERT_EQ(messageBoxLog().size(), 1u);
   EXPECT_EQ(messageBoxLog()[0], "Fehler|Konnte kein angeschlossenes Audioausgabegerät finden");
-  EXPECT_NE(fontSmall, 0);
-  EXPECT_NE(fontLarge, 0);
-  EXPECT_NE(fontHuge, 0);
+  EXPECT_EQ(fontSmall, 1);
+  EXPECT_EQ(fontLarge, 2);
+  EXPECT_EQ(fontHuge, 3);
+  EXPECT_EQ(fontPoints(fontSmall), 12);
+  EXPECT_EQ(fontPoints(fontLarge), 50);
+  EXPECT_EQ(fontPoints(fontHuge), 100);
   EXPECT_EQ(imageWidth(menuPicture), 250);
   EXPECT_EQ(imageHeight(menuPicture), 181);
   EXPECT_EQ(ships.size(), 1u);
@@ -79,6 +83,48 @@ TEST_F(StartupTest, MissingSpriteSystemIsFatal) {
         std::abort();
       },
       ::testing::ExitedWithCode(0), "box: Fehler\\|Konnte Sprite nicht initialisieren\n");
+}
+
+// Services record that they were started, so a fatal failure can show
+// that no later step ran.
+std::string started;
+int startedOk(char name) {
+  started += name;
+  return 1;
+}
+void reportStarted() { std::fprintf(stderr, "started: %s\n", started.c_str()); }
+
+using Service = int (*StartupServices::*)();
+void startWithFailing(Service failing) {
+  startupServices = {[] { return startedOk('s'); }, [] { return startedOk('t'); },
+                     [] { return startedOk('k'); }, [] { return startedOk('m'); },
+                     [] { return startedOk('j'); }, [] { return startedOk('a'); },
+                     [] { return startedOk('n'); }};
+  startupServices.*failing = failingService;
+  scriptMessageBoxes({messageYes});
+  std::atexit(reportStarted);
+  std::atexit(reportAtExit);
+  startGame();
+  std::abort();
+}
+
+TEST_F(StartupTest, EachFatalFailureShowsItsMessageAndStopsTheSequence) {
+  struct Case {
+    Service service;
+    const char* message;
+    const char* startedBefore;
+  } cases[] = {
+      {&StartupServices::sprites, "Konnte Sprite nicht initialisieren", ""},
+      {&StartupServices::transformableSprites, "Konnte Sprite3D nicht initialisieren", "s"},
+      {&StartupServices::keyboard, "Konnte Tastatur nicht finden", "st"},
+      {&StartupServices::mouse, "Konnte Maus nicht finden", "stk"},
+      {&StartupServices::network, "Konnte keine Internetverbindung finden", "stkmja"},
+  };
+  for (const Case& c : cases) {
+    std::string expected = std::string("box: Fehler\\|") + c.message +
+                           "\nmain window open: 0\nstarted: " + c.startedBefore + "\n";
+    EXPECT_EXIT(startWithFailing(c.service), ::testing::ExitedWithCode(0), expected);
+  }
 }
 
 }  // namespace
