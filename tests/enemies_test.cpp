@@ -206,6 +206,21 @@ TEST_F(Enemies, SinkingShipDropsItsRequestsAndDrifts) {
   EXPECT_EQ(ships[1].speed, 1.5);
 }
 
+// Health 0.5 is above 0: the pilot keeps steering the burning or sunk
+// ship and keeps asking it to fire.
+TEST_F(Enemies, ShipWithHalfAHitPointIsStillPilotedAfterItSank) {
+  ships = {afloat(300, 500, 0), afloat(300, 300, 270)};  // target straight below
+  ships[1].health = 0.5f;
+  ships[1].sinkCounter = 0;
+  ships[1].sunk = 1;
+  ships[1].speed = 1.5;
+  steerEnemies();
+  EXPECT_FLOAT_EQ(ships[1].speed, 1.55);
+  EXPECT_EQ(ships[1].heading, 268) << "weaving for its broadside, the target on its left";
+  EXPECT_EQ(ships[1].wantFireLeft, 1);
+  EXPECT_EQ(ships[1].wantFireRight, 0);
+}
+
 TEST_F(Enemies, AcceleratesToTopspeedWithoutDrag) {
   ships = {afloat(300, 500, 0), afloat(1500, 300, 270)};
   for (int frame = 0; frame < 200; frame++) steerEnemies();
