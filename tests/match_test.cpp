@@ -157,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<QuestionCase>& info) { return info.param.name; });
 
 // Survival: the players steer during the respawn countdown once an enemy
-// has been sunk, but the enemy neither sails nor can be hit until it ends.
+// has been sunk, but the enemy neither sails nor can be hit, and no ship
+// wraps, until it ends.
 TEST_F(MatchTest, SurvivalRespawnCountdownLetsOnlyThePlayersMove) {
   struct Case {
     int sunkBefore;
@@ -170,6 +171,7 @@ TEST_F(MatchTest, SurvivalRespawnCountdownLetsOnlyThePlayersMove) {
     openMatch();
     ships[1].x = 700;  // inside the field, where a ball can reach it
     ships[1].y = 200;
+    ships[0].y = 1000;  // beyond the bottom edge: no wrap until the countdown ends
     Shot ball{};
     ball.x = ball.startX = 775;  // resting on the enemy's centre
     ball.y = ball.startY = 275;
@@ -181,6 +183,7 @@ TEST_F(MatchTest, SurvivalRespawnCountdownLetsOnlyThePlayersMove) {
     EXPECT_EQ(ships[1].speed, 0) << "the enemy waits for the countdown";
     EXPECT_EQ(ships[1].health, 100) << "no hits during the countdown";
     EXPECT_EQ(shots.size(), 1u);
+    EXPECT_GT(ships[0].y, 975);
     for (int tick = 0; tick < 3; tick++) {
       advanceManualClock(1000);
       ASSERT_TRUE(playMatchFrame());
@@ -188,6 +191,7 @@ TEST_F(MatchTest, SurvivalRespawnCountdownLetsOnlyThePlayersMove) {
     EXPECT_EQ(countdown, 0);
     EXPECT_EQ(ships[1].health, 90) << "the ball strikes once the countdown is over";
     EXPECT_GT(ships[1].speed, 0) << "the enemy sails once the countdown is over";
+    EXPECT_LT(ships[0].y, 0) << "wrapped to the top edge";
     pushKey(scanCode::w, false);
     closeMatch();
   }
