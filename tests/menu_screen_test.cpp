@@ -52,6 +52,21 @@ bool screenshot(const std::string& name) {
   return std::system(command.c_str()) == 0 && !readFile(file).empty();
 }
 
+// One pixel of a screenshot as 0xRRGGBB, -1 when it cannot be read.
+int screenshotPixel(const std::string& name, int x, int y) {
+  std::string command = "convert /tmp/kaperwind-menu-" + name + ".png -format " +
+                        "'%[fx:round(255*p{" + std::to_string(x) + "," + std::to_string(y) +
+                        "}.r)] %[fx:round(255*p{" + std::to_string(x) + "," + std::to_string(y) +
+                        "}.g)] %[fx:round(255*p{" + std::to_string(x) + "," + std::to_string(y) +
+                        "}.b)]' info: 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  int r = -1, g = -1, b = -1;
+  int read = std::fscanf(pipe, "%d %d %d", &r, &g, &b);
+  pclose(pipe);
+  return read == 3 ? (r << 16) | (g << 8) | b : -1;
+}
+
 class MenuScreen : public ::testing::Test {
  protected:
   TempDir dir;
@@ -74,7 +89,11 @@ TEST_F(MenuScreen, MainWindowIsCentredOnTheScreen) {
   EXPECT_EQ(main.h, 180);
   EXPECT_NEAR(main.x + main.w / 2, desktopWidth() / 2, 1);
   EXPECT_NEAR(main.y + main.h / 2, desktopHeight() / 2, 1);
-  EXPECT_TRUE(screenshot("main"));
+  ASSERT_TRUE(screenshot("main"));
+  // The picture fills the left, the black page lies right of the buttons.
+  EXPECT_NE(screenshotPixel("main", main.x + 125, main.y + 90), 0xC0C0C0);
+  EXPECT_EQ(screenshotPixel("main", main.x + 402, main.y + 90), 0x000000);
+  EXPECT_EQ(screenshotPixel("main", main.x + 300, main.y + 36), 0x000000);  // between two buttons
   simulateUserEvent(5);
   passes(5);
   EXPECT_TRUE(screenshot("quick-game"));
@@ -108,7 +127,10 @@ TEST_F(MenuScreen, SetupWindowIsCentredOnTheMenuAndItsPanelKeepsItsLayout) {
     EXPECT_EQ(b.w, e.w) << "control " << e.number;
     EXPECT_EQ(b.h, e.h) << "control " << e.number;
   }
-  EXPECT_TRUE(screenshot("setup"));
+  ASSERT_TRUE(screenshot("setup"));
+  // The first class's picture, on its sea-blue ground, inside image box 20.
+  Box picture = control(20);
+  EXPECT_EQ(screenshotPixel("setup", setup.x + picture.x + 4, setup.y + picture.y + 4), 0x0177FE);
 
   setState(61, 2);
   simulateUserEvent(61);
