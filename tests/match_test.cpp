@@ -2,13 +2,21 @@
 // boxes and a manual clock for the countdown timer.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/match.h"
 #include "game/state.h"
+#include "lan/messages.h"
 #include "platform/drawing.h"
 #include "platform/input.h"
+#include "platform/network.h"
 #include "platform/screen.h"
 #include "platform/util.h"
 #include "platform/windows.h"
@@ -49,6 +57,23 @@ int countdownPixels() {
     }
   return count;
 }
+
+// The presented screen, read back as 0xRRGGBB pixels.
+struct Frame {
+  std::string rgb;
+  int w = 0, h = 0;
+  Frame() { readScreenPixels(rgb, w, h); }
+  int at(int x, int y) const {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(&rgb[(y * w + x) * 3]);
+    return p[0] << 16 | p[1] << 8 | p[2];
+  }
+  int count(int x0, int y0, int x1, int y1, int colour) const {
+    int n = 0;
+    for (int y = y0; y < y1; y++)
+      for (int x = x0; x < x1; x++) n += at(x, y) == colour;
+    return n;
+  }
+};
 
 class MatchTest : public ::testing::Test {
  protected:
@@ -247,6 +272,49 @@ TEST_F(MatchTest, ServerWithoutClientWaitsAndCanLeave) {
   EXPECT_EQ(clientConnected, 0);
   EXPECT_EQ(messageBoxLog().size(), 1u);
   EXPECT_EQ(countdown, 3) << "the countdown does not run while the server waits";
+}
+
+// Connects to the LAN port from another thread once the first frame has
+// advanced the sea, that is after that frame's own server poll, so that
+// the client arrives while the waiting screen runs.
+struct LateClient {
+  int fd = -1;
+  std::thread thread;
+  LateClient() {
+    thread = std::thread([this] {
+      for (int i = 0; i < 10000 && seaCells[0][0].frame == 0; i++) usleep(1000);
+      fd = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_port = htons(lanPort);
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    });
+  }
+  ~LateClient() {
+    if (thread.joinable()) thread.join();
+    if (fd >= 0) close(fd);
+  }
+};
+
+// The waiting screen holds the match until the client connects; then the
+// match goes on with the countdown where it was.
+TEST_F(MatchTest, ServerWaitsForItsClientThenPlaysOn) {
+  ASSERT_NE(startNetwork(), 0);
+  ASSERT_NE(openServer(lanPort), 0);
+  netRole = 1;
+  ships.assign(3, Ship{});
+  openMatch();
+  LateClient client;
+  ASSERT_TRUE(playMatchFrame());  // returns once the client has been taken in
+  EXPECT_EQ(clientConnected, 1);
+  EXPECT_EQ(countdown, 3);
+  Frame waiting;
+  EXPECT_EQ(waiting.count(1300, 480, 1680, 670, seaBlue), 380 * 190) << "the waiting patch";
+  EXPECT_GT(waiting.count(840, 490, 1200, 570, 0xFFFFFF), 100) << "\"Warten auf Spieler\" in white";
+  ASSERT_TRUE(playMatchFrame()) << "the match plays on without waiting";
+  closeMatch();
+  closeServer();
 }
 
 }  // namespace
