@@ -135,6 +135,10 @@ TEST_F(Menu, LanButtonFollowsTheNetworkService) {
 }
 
 TEST_F(Menu, QuitAndMainWindowCloseEndTheLoop) {
+  // Open dialogs do not keep the program alive.
+  click(9);
+  click(2);
+  ASSERT_TRUE(windowExists(1) && windowExists(4));
   simulateCloseRequest(0);
   EXPECT_FALSE(runMenuPass());
   loopState = 0;
