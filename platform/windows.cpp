@@ -169,6 +169,20 @@ SDL_Window* anyGameWindow() {
   return nullptr;
 }
 
+int fltkMessageBox(const std::string& title, const std::string& text, int flags) {
+  if (!ensureFltkDisplay()) return messageNo;
+  fl_message_title(title.c_str());
+  if (flags & messageYesNo) {
+    // Button 0 is the Escape answer, button 1 the Return default.
+    return fl_choice("%s", "Nein", "Ja", nullptr, text.c_str()) == 1 ? messageYes : messageNo;
+  }
+  if (flags & messageIconError)
+    fl_alert("%s", text.c_str());
+  else
+    fl_message("%s", text.c_str());
+  return messageYes;
+}
+
 int sdlMessageBox(SDL_Window* parent, const std::string& title, const std::string& text,
                   int flags) {
   SDL_MessageBoxButtonData yesNo[] = {
@@ -189,22 +203,10 @@ int sdlMessageBox(SDL_Window* parent, const std::string& title, const std::strin
   int result = SDL_ShowMessageBox(&box, &pressed);
   // The match did not answer pings while the box was open.
   pumpSdlEvents();
-  if (result != 0) return messageNo;
+  // SDL's X11 box needs core X fonts that many desktops lack; a question
+  // that can never be answered Yes would lock the player in the match.
+  if (result != 0) return fltkMessageBox(title, text, flags);
   return pressed == messageYes ? messageYes : messageNo;
-}
-
-int fltkMessageBox(const std::string& title, const std::string& text, int flags) {
-  if (!ensureFltkDisplay()) return messageNo;
-  fl_message_title(title.c_str());
-  if (flags & messageYesNo) {
-    // Button 0 is the Escape answer, button 1 the Return default.
-    return fl_choice("%s", "Nein", "Ja", nullptr, text.c_str()) == 1 ? messageYes : messageNo;
-  }
-  if (flags & messageIconError)
-    fl_alert("%s", text.c_str());
-  else
-    fl_message("%s", text.c_str());
-  return messageYes;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 // FLTK's headers bring in Xlib macros: after GoogleTest.
 #include <FL/Fl.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Tabs.H>
@@ -626,6 +627,62 @@ TEST_F(WindowsTest, ScriptedMessageBoxesAnswerAndAreLogged) {
   ASSERT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0], "Kaperwind|Zum Hauptmenu?");
   EXPECT_EQ(log[2], "Fehler|Konnte Server nicht finden");
+}
+
+// Answers the box that is open by pressing one of its buttons, and notes
+// the box's title and texts.
+struct BoxAnswer {
+  std::string button;  // empty: the only button
+  std::string title, texts;
+  bool pressed = false;
+};
+
+void pressBoxButton(void* data) {
+  auto* answer = static_cast<BoxAnswer*>(data);
+  for (Fl_Window* window = Fl::first_window(); window; window = Fl::next_window(window)) {
+    for (int i = 0; i < window->children(); ++i) {
+      Fl_Widget* child = window->child(i);
+      std::string label = child->label() ? child->label() : "";
+      if (!dynamic_cast<Fl_Button*>(child)) {
+        answer->texts += label;
+        continue;
+      }
+      if (!child->visible() || (!answer->button.empty() && label != answer->button)) continue;
+      answer->title = window->label() ? window->label() : "";
+      answer->pressed = true;
+      child->do_callback();
+      return;
+    }
+    answer->texts.clear();
+  }
+  Fl::repeat_timeout(0.05, pressBoxButton, data);
+}
+
+TEST_F(WindowsTest, MatchQuestionsFallBackToOurOwnBoxWhenSdlCannotShowOne) {
+  // The dummy video driver has no boxes, like an X server without core fonts.
+  ASSERT_NE(openWindow(5, 0, 0, 640, 480, "Kaperwind", windowGame, noOwner), 0);
+  struct Case {
+    const char* text;
+    int flags;
+    const char* button;
+    int answer;
+  };
+  const Case cases[] = {
+      {"Zum Hauptmenu?", messageYesNo | messageIconQuestion, "Ja", messageYes},
+      {"Neustart?", messageYesNo | messageIconQuestion, "Nein", messageNo},
+      {"Konnte Server nicht finden", messageOk | messageIconError, "", messageYes},
+  };
+  for (const Case& c : cases) {
+    BoxAnswer answer;
+    answer.button = c.button;
+    // Answered at once: the box must not cover the windows of other tests.
+    Fl::add_timeout(0.0, pressBoxButton, &answer);
+    EXPECT_EQ(messageBox("Kaperwind", c.text, c.flags), c.answer) << c.text;
+    Fl::remove_timeout(pressBoxButton, &answer);
+    EXPECT_TRUE(answer.pressed) << c.text;
+    EXPECT_EQ(answer.title, "Kaperwind");
+    EXPECT_NE(answer.texts.find(c.text), std::string::npos) << answer.texts;
+  }
 }
 
 }  // namespace
