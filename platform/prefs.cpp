@@ -387,6 +387,19 @@ float readFloat(const std::string& key, float fallback) {
   return static_cast<float>(std::max<double>(-FLT_MAX, std::min<double>(FLT_MAX, value)));
 }
 
+std::string readText(const std::string& key, const std::string& fallback) {
+  const PrefsLine* line = entryFor(key);
+  return line ? std::string(view(line->valueStart, line->valueLength)) : fallback;
+}
+
+std::vector<std::string> groupKeys() {
+  std::vector<std::string> keys;
+  if (openPath.empty() || pendingGroup) return keys;
+  for (const PrefsLine& line : groups[current].lines)
+    if (line.kind == entryLine) keys.emplace_back(view(line.start, line.length));
+  return keys;
+}
+
 void writeInt(const std::string& key, int value) { writeValue(key, std::to_string(value)); }
 
 // Values that are not finite are written as 0.000000 (see formatFloat).

@@ -4,12 +4,17 @@
 // the file keeps its encoding (Windows-1252, or UTF-8 with the BOM).
 #pragma once
 #include <string>
+#include <vector>
 
 int openPrefs(const std::string& file);  // 0 when the file cannot be read
 void closePrefs();
 void selectGroup(const std::string& name);
 int readInt(const std::string& key, int fallback);
 float readFloat(const std::string& key, float fallback);
+// The value text as it stands in the file, blanks around "=" left out.
+std::string readText(const std::string& key, const std::string& fallback);
+// Keys of the selected group in file order (for checks of the store).
+std::vector<std::string> groupKeys();
 void writeInt(const std::string& key, int value);
 void writeFloat(const std::string& key, float value);
 int examineGroups();  // 0 when no file is open

@@ -1,0 +1,216 @@
+#include "fuzz/checks.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "game/state.h"
+#include "lan/messages.h"
+#include "platform/prefs.h"
+
+namespace {
+
+// --- Preferences store ----------------------------------------------------
+
+struct Entry {
+  std::string key, text;
+  int asInt;
+  uint32_t floatBits;
+  bool operator==(const Entry& o) const {
+    return key == o.key && text == o.text && asInt == o.asInt && floatBits == o.floatBits;
+  }
+};
+
+struct Group {
+  std::string name;
+  std::vector<Entry> entries;
+};
+
+std::vector<Entry> entriesOfGroup() {
+  std::vector<Entry> out;
+  for (const std::string& key : groupKeys()) {
+    float value = readFloat(key, 0.0f);
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    out.push_back(Entry{key, readText(key, ""), readInt(key, 0), bits});
+  }
+  return out;
+}
+
+// The lines ahead of the first header come first, under no name.
+bool snapshot(const std::string& path, std::vector<Group>& groups) {
+  groups.clear();
+  if (!openPrefs(path)) return false;
+  groups.push_back(Group{"", entriesOfGroup()});
+  examineGroups();
+  while (nextGroup()) groups.push_back(Group{groupName(), entriesOfGroup()});
+  closePrefs();
+  return true;
+}
+
+std::string describe(const Group& g) {
+  std::string out = "[" + g.name + "]";
+  for (const Entry& e : g.entries) out += " " + e.key + "=" + e.text;
+  return out;
+}
+
+// --- LAN ----------------------------------------------------------------
+
+constexpr int classCount = 3;
+
+std::string checkTable(const char* what) {
+  for (const Ship& ship : ships) {
+    if (ship.x != std::floor(ship.x) || ship.y != std::floor(ship.y))
+      return std::string(what) + ": a position is no whole number";
+    if (!std::isfinite(ship.heading)) return std::string(what) + ": heading is no number";
+  }
+  return "";
+}
+
+// The client takes a state or a ship list; other types are ignored.
+std::string clientTakes(const Message m) {
+  size_t before = ships.size();
+  int8_t type = static_cast<int8_t>(m[0]);
+  if (type == 0) {
+    decodeState(m);
+    if (ships.size() != before) return "a state changed the table size";
+  } else if (type == 1) {
+    std::vector<int32_t> classes;
+    for (const Ship& ship : ships) classes.push_back(ship.classIndex);
+    if (decodeShipList(m)) {
+      if (ships.size() < 2 || ships.size() > 23) return "a ship list gave " + std::to_string(ships.size()) + " ships";
+      for (const Ship& ship : ships)
+        if (ship.classIndex < 0 || ship.classIndex >= classCount) return "a ship list gave an unknown class";
+    } else {
+      if (ships.size() != before) return "a refused ship list changed the table";
+      for (size_t k = 0; k < before; k++)
+        if (ships[k].classIndex != classes[k]) return "a refused ship list changed a class";
+    }
+  }
+  return checkTable("client");
+}
+
+std::string serverTakes(const Message m) {
+  size_t before = ships.size();
+  decodeClientShip(m);
+  if (ships.size() != before) return "a client ship changed the table size";
+  return checkTable("server");
+}
+
+// Every encoder on the table as it now is; the bytes beyond its fields are 0.
+std::string encodeBack() {
+  Message out;
+  encodeState(out);
+  encodeShipList(out);
+  if (out[0] != 1) return "ship list without its type";
+  encodeClientShip(out);
+  return "";
+}
+
+void freshTable(size_t size) {
+  shipClasses.assign(classCount, ShipClass{});
+  ships.assign(size, Ship{});
+  for (size_t k = 0; k < size; k++) {
+    ships[k].heading = 90;
+    ships[k].classIndex = static_cast<int32_t>(k % classCount);
+  }
+}
+
+}  // namespace
+
+std::string checkPrefsRoundTrip(const uint8_t* data, size_t size, const std::string& path) {
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  }
+  std::vector<Group> first, second;
+  if (!snapshot(path, first)) return "the file cannot be read";
+  // A group of our own at the end makes the store rewrite the file.
+  const std::string marker = "\x01rewrite";
+  auto upper = [](std::string s) {
+    for (char& c : s)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return s;
+  };
+  for (const Group& g : first)
+    if (upper(g.name) == upper(marker)) return "";  // names match ignoring case
+  openPrefs(path);
+  selectGroup(marker);
+  writeInt("k", 1);
+  closePrefs();
+  if (!snapshot(path, second)) return "the rewritten file cannot be read";
+  if (second.empty() || second.back().name != marker) return "the added group is not last";
+  second.pop_back();
+  if (second.size() != first.size())
+    return "groups " + std::to_string(first.size()) + " became " + std::to_string(second.size());
+  for (size_t i = 0; i < first.size(); i++)
+    if (first[i].name != second[i].name || !(first[i].entries == second[i].entries))
+      return "group " + std::to_string(i) + ": " + describe(first[i]) + " became " + describe(second[i]);
+  return "";
+}
+
+std::string checkLanMessage(const uint8_t* data, size_t size) {
+  Message m{};
+  std::memcpy(m, data, size < messageSize ? size : messageSize);
+  for (size_t tableSize : {0, 1, 2, 4, 5, 7, 23}) {
+    freshTable(tableSize);
+    std::string why = serverTakes(m);
+    if (why.empty()) why = clientTakes(m);
+    if (why.empty()) why = encodeBack();
+    if (!why.empty()) return why + " (table of " + std::to_string(tableSize) + ")";
+  }
+  return "";
+}
+
+std::string checkLanStream(const uint8_t* data, size_t size) {
+  if (size == 0) return "";
+  size_t cuts = data[0] % 8 + 1;
+  if (size < 1 + cuts) return "";
+  const uint8_t* pieces = data + 1;
+  const uint8_t* stream = data + 1 + cuts;
+  size_t length = size - 1 - cuts;
+  std::vector<Ship> clientTable, serverTable;
+  freshTable(4);
+  clientTable = serverTable = ships;
+  std::string clientBuffer, serverBuffer;
+  size_t taken = 0;
+  // One poll on each side: at most one whole message each.
+  auto poll = [&]() -> std::string {
+    Message m;
+    std::string why;
+    if (clientBuffer.size() >= messageSize) {
+      std::memcpy(m, clientBuffer.data(), messageSize);
+      clientBuffer.erase(0, messageSize);
+      ships = clientTable;
+      why = clientTakes(m);
+      clientTable = ships;
+      taken++;
+    }
+    if (why.empty() && serverBuffer.size() >= messageSize) {
+      std::memcpy(m, serverBuffer.data(), messageSize);
+      serverBuffer.erase(0, messageSize);
+      ships = serverTable;
+      why = serverTakes(m);
+      if (ships.size() != 4) why = "the server table changed size";
+      serverTable = ships;
+    }
+    return why;
+  };
+  for (size_t at = 0, piece = 0; at < length; piece++) {
+    size_t n = pieces[piece % cuts] + 1u;
+    if (n > length - at) n = length - at;
+    clientBuffer.append(reinterpret_cast<const char*>(stream + at), n);
+    serverBuffer.append(reinterpret_cast<const char*>(stream + at), n);
+    at += n;
+    std::string why = poll();
+    if (!why.empty()) return why;
+  }
+  while (clientBuffer.size() >= messageSize) {
+    std::string why = poll();
+    if (!why.empty()) return why;
+  }
+  if (taken != length / messageSize) return "messages were lost or made up";
+  if (serverBuffer.size() != length % messageSize) return "the server lost bytes";
+  return "";
+}

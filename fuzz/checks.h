@@ -1,0 +1,18 @@
+// Properties that must hold for any input to the preferences store and
+// the LAN decoders. The fuzz targets call them; the normal tests replay
+// the seed corpus and every input that once failed through them.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Write the bytes to path as a preferences file, read it, let the store
+// rewrite it, read it again: the same groups, keys and values. Returns
+// an empty text, or what differed.
+std::string checkPrefsRoundTrip(const uint8_t* data, size_t size, const std::string& path);
+// The first 100 bytes (zero-padded) through the three decoders, on
+// client and server tables of several sizes.
+std::string checkLanMessage(const uint8_t* data, size_t size);
+// A byte stream cut into pieces (lengths from the first bytes), taken
+// one whole message per poll as the game does, by a client and a server.
+std::string checkLanStream(const uint8_t* data, size_t size);

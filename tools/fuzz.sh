@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Build the fuzz targets with clang's libFuzzer (plus ASan and UBSan) into
+# build-fuzz/ and run each for a bounded time: bash tools/fuzz.sh [seconds]
+# (default 60 per target). The seed corpus in fuzz/corpus/ is copied, so
+# the repository is not touched; a failing input lands in
+# build-fuzz/crashes/ and the script ends with an error.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-60}"
+build=build-fuzz
+CC=clang CXX=clang++ cmake -S fuzz -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j2
+mkdir -p "$build/crashes"
+status=0
+for target in prefs lan_message lan_stream; do
+  work="$build/corpus/$target"
+  mkdir -p "$work"
+  cp -n fuzz/corpus/$target/* "$work/"
+  log="$build/$target.log"
+  result="ok"
+  if ! (cd "$build" && "./${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -artifact_prefix=crashes/ "corpus/$target" >"$target.log" 2>&1); then
+    status=1
+    result="FAILED, see $log"
+  fi
+  runs=$(grep -o 'Done [0-9]* runs' "$log" | grep -o '[0-9]*' || echo "?")
+  echo "$target: $runs executions in $seconds s: $result"
+done
+exit $status
