@@ -52,12 +52,16 @@ void startGame() {
   loadStartupResources();
 }
 
-void shutdown() {
+void releaseServices() {
   stopSound();
   stopNetwork();
   releaseMouse(1);
   closeGameScreen();
   closeAllWindows();
   freeAllImagesAndFonts();
+}
+
+void shutdown() {
+  releaseServices();
   std::exit(0);
 }

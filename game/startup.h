@@ -21,5 +21,7 @@ int checkStartup(int result, const std::string& message, bool fatal);
 // Start-up steps 1 to 13: services in order, tables, fonts, menu picture
 // and sounds. Returns only when the program may go on.
 void startGame();
-// Stop the platform services and end the process with exit code 0.
+// Stop the platform services and release what they hold.
+void releaseServices();
+// releaseServices, then end the process with exit code 0.
 [[noreturn]] void shutdown();

@@ -5,9 +5,15 @@
 
 #include <cstdlib>
 
+#include "game/startup.h"
+
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  int result = RUN_ALL_TESTS();
+  // As the game's shutdown does, so that a leak check at exit sees only
+  // what was really lost.
+  releaseServices();
+  return result;
 }
