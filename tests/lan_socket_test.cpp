@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -495,6 +497,232 @@ TEST_F(LanGame, AShipListDuringARunningMatchIsIgnored) {
   EXPECT_EQ(ships.size(), 3u);
   EXPECT_TRUE(windowExists(5));
   closeMatch();
+}
+
+// --- Hostile peers on port 6700 -----------------------------------------
+// Every poll returns at once whatever the peer does, and afterwards a
+// well-behaved client can still join and play.
+
+std::vector<uint8_t> randomBytes(size_t size, uint32_t seed) {
+  std::mt19937 pick(seed);
+  std::vector<uint8_t> bytes(size);
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>(pick());
+  return bytes;
+}
+
+class HostilePeer : public LanGame {
+ public:
+  using LanGame::actAs;
+  using LanGame::client;
+  using LanGame::pollUntil;
+  using LanGame::server;
+  // A raw connection to the game's server, taken in by its poll.
+  int connectPeer() {
+    int peer = connectTo("127.0.0.1", lanPort);
+    EXPECT_NE(peer, 0);
+    int before = clientConnection;
+    EXPECT_TRUE(pollUntil(pollLanServer, [&] { return clientConnection != before; }));
+    return peer;
+  }
+  void expectTableIntact() {
+    ASSERT_EQ(ships.size(), 4u);
+    for (const Ship& ship : ships) EXPECT_TRUE(std::isfinite(ship.heading));
+  }
+  // A proper client joins after the peer and one frame travels each way.
+  void expectUsable() {
+    clientConnected = 0;
+    join();
+    ships[0].x = 4321;
+    sendServerState();
+    actAs(client);
+    EXPECT_TRUE(pollUntil(pollLanClient, [] { return ships[0].x == 4321; }));
+    ships[1].x = 1234;
+    sendClientShip();
+    closeConnection(serverConnection);
+    serverConnection = 0;
+    actAs(server);
+    EXPECT_TRUE(pollUntil(pollLanServer, [] { return ships[1].x == 1234; }));
+  }
+};
+
+struct ClientBehaviour {
+  const char* what;
+  std::function<void(int peer, HostilePeer& test)> act;
+};
+
+TEST_F(HostilePeer, ClientsThatMisbehave) {
+  const std::vector<ClientBehaviour> behaviours = {
+      {"connects and sends nothing",
+       [](int, HostilePeer&) {
+         for (int poll = 0; poll < 200; poll++) pollLanServer();
+         EXPECT_EQ(ships[1].x, 0);
+       }},
+      {"sends one byte at a time",
+       [](int peer, HostilePeer&) {
+         Message m{};
+         m[0] = 55;  // x = 55
+         for (int i = 0; i < messageSize; i++) {
+           EXPECT_EQ(ships[1].x, 0) << "applied after " << i << " bytes";
+           sendBytes(peer, m + i, 1);
+           ASSERT_TRUE(eventually([&] {
+             pollLanServer();
+             return bufferedBytes(clientConnection) == i + 1 || ships[1].x == 55;
+           }));
+         }
+         EXPECT_EQ(ships[1].x, 55);
+       }},
+      {"sends garbage",
+       [](int peer, HostilePeer& test) {
+         std::vector<uint8_t> junk = randomBytes(20 * messageSize + 37, 5);
+         sendBytes(peer, junk.data(), junk.size());
+         EXPECT_TRUE(eventually([] {
+           pollLanServer();
+           return bufferedBytes(clientConnection) == 37;
+         }));
+         test.expectTableIntact();
+       }},
+      {"stops reading",
+       [](int peer, HostilePeer&) {
+         // The frames go on at once; what the peer's buffers cannot take is dropped.
+         for (int frame = 1; frame <= 20000; frame++) {
+           ships[0].x = frame;
+           sendServerState();
+           pollLanServer();
+         }
+         // What did arrive comes in whole messages: the list, then states in order.
+         int messages = 0, lastX = 0;
+         Message m;
+         for (int idle = 0; idle < 300;) {
+           pollLanServer();  // hands the server's queue on
+           if (bufferedBytes(peer) < messageSize) {
+             idle++;
+             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+             continue;
+           }
+           idle = 0;
+           receiveBytes(peer, m, messageSize);
+           ASSERT_EQ(m[0], messages++ == 0 ? 1 : 0) << "message " << messages;
+           int32_t x;
+           std::memcpy(&x, m + 1, 4);
+           if (messages > 1) {
+             ASSERT_GT(x, lastX);
+             lastX = x;
+           }
+         }
+         EXPECT_GT(messages, 1);
+       }},
+      {"closes in the middle of a message",
+       [](int peer, HostilePeer& t) {
+         Message m{};
+         m[0] = 66;
+         sendBytes(peer, m, 50);
+         closeConnection(peer);
+         EXPECT_TRUE(t.pollUntil(pollLanServer, [] { return clientConnection == 0; }));
+         EXPECT_EQ(ships[1].x, 0) << "half a message is not applied";
+       }},
+  };
+  for (const ClientBehaviour& b : behaviours) {
+    SCOPED_TRACE(b.what);
+    ships.assign(4, Ship{});
+    int peer = connectPeer();
+    b.act(peer, *this);
+    closeConnection(peer);
+    expectUsable();
+  }
+}
+
+struct ServerBehaviour {
+  const char* what;
+  std::function<void(HostilePeer& test)> act;
+};
+
+// The server's side sends raw bytes to a joined client, which polls.
+TEST_F(HostilePeer, ServersThatMisbehave) {
+  startMatchServices();
+  const std::vector<ServerBehaviour> behaviours = {
+      {"sends one byte at a time",
+       [](HostilePeer& t) {
+         Message m{};
+         m[1] = 77;  // a state with ship 0 at x = 77
+         for (int i = 0; i < messageSize; i++) {
+           t.actAs(t.server);
+           sendBytes(clientConnection, m + i, 1);
+           t.actAs(t.client);
+           EXPECT_NE(ships[0].x, 77) << "applied after " << i << " bytes";
+           ASSERT_TRUE(eventually([&] {
+             pollLanClient();
+             return bufferedBytes(serverConnection) == i + 1 || ships[0].x == 77;
+           }));
+         }
+         EXPECT_EQ(ships[0].x, 77);
+       }},
+      {"sends garbage types",
+       [](HostilePeer& t) {
+         std::vector<uint8_t> junk = randomBytes(30 * messageSize, 9);
+         for (int k = 0; k < 30; k++) junk[k * messageSize] = static_cast<uint8_t>(k % 3 == 0 ? 0 : 2 + k * 7);
+         sendBytes(clientConnection, junk.data(), junk.size());
+         t.actAs(t.client);
+         EXPECT_TRUE(eventually([] {
+           pollLanClient();
+           return bufferedBytes(serverConnection) == 0;
+         }));
+         t.expectTableIntact();
+       }},
+      {"sends ship lists with n = -1, 0, 23, 1000000 and classes 999 and -5",
+       [](HostilePeer& t) {
+         for (int32_t n : {-1, 0, 23, 1000000}) {
+           SCOPED_TRACE(n);
+           Message m{};
+           m[0] = 1;
+           std::memcpy(m + 1, &n, 4);
+           for (int k = 0; 5 + 4 * k + 4 <= messageSize; k++) {
+             int32_t cls = k % 3 == 0 ? 999 : k % 3 == 1 ? -5 : 1;
+             std::memcpy(m + 5 + 4 * k, &cls, 4);
+           }
+           t.actAs(t.server);
+           sendBytes(clientConnection, m, messageSize);
+           t.actAs(t.client);
+           // A list starts the client's match; Escape and Yes end it.
+           scriptMessageBoxes({messageYes});
+           pushKey(scanCode::escape, true);
+           pushKey(scanCode::escape, false);
+           ASSERT_TRUE(eventually([] {
+             pollLanClient();
+             return bufferedBytes(serverConnection) == 0;
+           }));
+           EXPECT_EQ(messageBoxLog().size(), 1u) << "the list started a match, left with Escape";
+           EXPECT_FALSE(windowExists(5));
+           EXPECT_GE(ships.size(), 2u);
+           EXPECT_LE(ships.size(), 23u);
+           for (const Ship& ship : ships) {
+             EXPECT_GE(ship.classIndex, 0);
+             EXPECT_LT(ship.classIndex, static_cast<int>(shipClasses.size()));
+           }
+           scriptMessageBoxes({});
+         }
+       }},
+      {"closes in the middle of a message",
+       [](HostilePeer& t) {
+         Message m{};
+         m[1] = 88;
+         sendBytes(clientConnection, m, 50);
+         closeConnection(clientConnection);
+         t.actAs(t.client);
+         EXPECT_TRUE(t.pollUntil(pollLanClient, [] { return serverConnection == 0; }));
+         EXPECT_NE(ships[0].x, 88) << "half a message is not applied";
+       }},
+  };
+  for (const ServerBehaviour& b : behaviours) {
+    SCOPED_TRACE(b.what);
+    clientConnected = 0;
+    join();
+    b.act(*this);
+    actAs(client);
+    if (serverConnection != 0) closeConnection(serverConnection);
+    serverConnection = 0;
+    actAs(server);
+    expectUsable();
+  }
 }
 
 }  // namespace
