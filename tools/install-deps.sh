@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake g++ pkg-config libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfltk1.3-dev fluid libjpeg62-turbo-dev libfontconfig-dev fonts-liberation
-  libgtest-dev googletest libbenchmark-dev clang
+  libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-utils)
 missing=()
 for p in "${packages[@]}"; do
