@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <functional>
@@ -18,8 +19,11 @@
 #include "files/highscores.h"
 #include "files/ship_data.h"
 #include "game/assets.h"
+#include "game/match.h"
 #include "game/state.h"
 #include "platform/prefs.h"
+#include "platform/screen.h"
+#include "platform/input.h"
 #include "platform/windows.h"
 #include "tests/support.h"
 
@@ -193,7 +197,9 @@ TEST_F(BadDataFiles, EachGivesADefinedResultAndSavesWholeOrNotAtAll) {
     readSettings();
     EXPECT_EQ(asList(currentSettings()), asList(c.settings));
     readShipClasses();
-    if (c.classes >= 0) ASSERT_EQ(shipClasses.size(), static_cast<size_t>(c.classes));
+    if (c.classes >= 0) {
+      ASSERT_EQ(shipClasses.size(), static_cast<size_t>(c.classes));
+    }
     if (c.check) c.check();
 
     // "Speichern" in the settings dialog and in the ship editor.
@@ -218,6 +224,50 @@ TEST_F(BadDataFiles, EachGivesADefinedResultAndSavesWholeOrNotAtAll) {
     for (const ShipClass& shipClass : shipClasses) EXPECT_EQ(shipClass.Health, 12.0f);
   }
   chmod(dataFileName, 0644);
+}
+
+// The class of values out of every range, read from the file, in a real
+// Deathmatch: ships of Health 0 burn down and sink, endless range and no
+// shot pause keep the ball list bounded, and the match comes to its end.
+TEST_F(BadDataFiles, ClassOutOfEveryRangePlaysAMatchToItsEnd) {
+  static bool started = [] {
+    initSprites();
+    initTransformableSprites();
+    initKeyboard();
+    return true;
+  }();
+  (void)started;
+  linkGameData();
+  // Besides "Extrem": a class that fires at every chance, as far as it likes.
+  writeFile(dataFileName, rangeFile +
+                              "[Dauerfeuer]\nReichweite=2147483647\nSchusstempo=0\nHealth=30\n"
+                              "Kanonenanzahl=2147483647\nSchaden=1e999\nTopspeed=2\n"
+                              "Beschleunigung=0.1\nMan\xF6vrierbarkeit=2\n");
+  readSettings();
+  readShipClasses();
+  ASSERT_EQ(classNames(), (std::vector<std::string>{"Extrem", "Dauerfeuer"}));
+  useManualClock(true);
+  scriptMessageBoxes({});
+  gameMode = 1;
+  localPlayers = 1;
+  difficulty = 3;
+  ships.assign(4, Ship{});
+  const int classes[] = {1, 0, 0, 1};  // the player's device 7 steers nothing
+  for (int k = 0; k < 4; k++) ships[k].classIndex = classes[k];
+  openMatch();
+  countdown = 0;
+  ships[3].x = 400;  // close to the player, so the fight is short
+  size_t mostShots = 0;
+  for (int frame = 0; frame < 1500 && matchOver == 0; frame++) {
+    ASSERT_TRUE(playMatchFrame());
+    mostShots = std::max(mostShots, shots.size());
+  }
+  EXPECT_EQ(matchOver, 1);
+  for (int k = 1; k < 3; k++) EXPECT_EQ(ships[k].sunk, 1) << "ship " << k << " of Health 0";
+  EXPECT_GT(mostShots, 0u);
+  EXPECT_LT(mostShots, 2000u);
+  closeMatch();
+  useManualClock(false);
 }
 
 struct HighscoreCase {
@@ -277,7 +327,9 @@ TEST_F(BadHighscoreFiles, EachGivesADefinedResultAndStoresWholeOrNotAtAll) {
     }
     showHighscores();
     ASSERT_TRUE(windowExists(7));
-    if (c.rows >= 0) EXPECT_EQ(countItems(104), c.rows);
+    if (c.rows >= 0) {
+      EXPECT_EQ(countItems(104), c.rows);
+    }
     closeWindow(7);
   }
   chmod(highscoreFileName, 0644);
