@@ -9,4 +9,23 @@ screen="-screen 0 1680x1050x24 -dpi 96"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
-$xvfb "$screen" ctest --test-dir build --output-on-failure -j2 --timeout 600
+$xvfb "$screen" ctest --test-dir build --output-on-failure -j2 --timeout 600 -E '^SoakTest\.'
+
+# The whole suite again, built with AddressSanitizer and UndefinedBehavior-
+# Sanitizer, and the long soak runs only here: any report fails the run.
+# Full stacks on malloc, so that the suppressions (system libraries only)
+# can see which library a leak comes from.
+sanitizer="$PWD/tests/sanitizer"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAPERWIND_SANITIZE=ON
+cmake --build build-asan -j"$(nproc)"
+ASAN_OPTIONS="fast_unwind_on_malloc=0:detect_leaks=1:check_initialization_order=1" \
+LSAN_OPTIONS="suppressions=$sanitizer/lsan.supp:print_suppressions=0" \
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  $xvfb "$screen" ctest --test-dir build-asan --output-on-failure -j2 --timeout 900
+# A report from a child process or a recovered error does not fail a test
+# by itself.
+if grep -q "ERROR: AddressSanitizer\|ERROR: LeakSanitizer\|runtime error:" \
+  build-asan/Testing/Temporary/LastTest.log; then
+  echo "sanitizer reports in build-asan/Testing/Temporary/LastTest.log" >&2
+  exit 1
+fi

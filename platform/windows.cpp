@@ -199,6 +199,10 @@ int sdlMessageBox(SDL_Window* parent, const std::string& title, const std::strin
   box.message = text.c_str();
   box.numbuttons = question ? 2 : 1;
   box.buttons = question ? yesNo : ok;
+  // Under the dummy driver SDL still tries its X11 box in a child
+  // process, which crashes there without core fonts: skip it.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && SDL_strcmp(driver, "dummy") == 0) return fltkMessageBox(title, text, flags);
   int pressed = -1;
   int result = SDL_ShowMessageBox(&box, &pressed);
   // The match did not answer pings while the box was open.
