@@ -119,25 +119,58 @@ void openMatch() {
   releaseMouse(0);
 }
 
-bool playMatchFrame() {
-  takeMatchEvents();
+namespace {
+
+void clearAndDrawSea() {
   clearScreen(seaBlue);
   pollMouse();
   drawSea();
-  updateCannonballs();
+}
+
+void runControls() {
   if (countdown < 1 || (gameMode == 2 && enemyCounter > 0)) applyControls();
   askMatchQuestions();
-  moveAllShips();
+}
+
+void runHits() {
   if (countdown < 1) resolveHits();
+}
+
+void runComputerPilots() {
   if (netRole < 2 && matchOver == 0 && countdown < 1) steerEnemies();
-  exchangeLanState();
-  advanceSea();
-  drawShipsAndEffects();
+}
+
+void runHud() {
   drawHud();
   if (matchOver == 1 && gameMode == 2 && highscorePending == 1) enterHighscoreName();
-  drawCountdown();
+}
+
+void presentAndWait() {
   presentFrame();
   if (netRole == 1 && clientConnected == 0) runWaitingScreen();
+}
+
+}  // namespace
+
+const MatchStep matchSteps[] = {
+    {"events", takeMatchEvents},
+    {"sea", clearAndDrawSea},
+    {"cannonballs", updateCannonballs},
+    {"controls", runControls},
+    {"ship motion", moveAllShips},
+    {"hits", runHits},
+    {"computer pilots", runComputerPilots},
+    {"lan", exchangeLanState},
+    {"sea advance", advanceSea},
+    {"ships and effects", drawShipsAndEffects},
+    {"hud", runHud},
+    {"countdown", drawCountdown},
+    {"present", presentAndWait},
+};
+const int matchStepCount = sizeof matchSteps / sizeof matchSteps[0];
+
+bool playMatchFrame() {
+  for (const MatchStep& step : matchSteps) step.run();
   return loopState != 1 && loopState != 2;
 }
 

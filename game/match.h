@@ -9,3 +9,12 @@ void runMatch();
 void openMatch();
 bool playMatchFrame();
 void closeMatch();
+
+// The steps of one frame in their order; playMatchFrame runs them all, the
+// benchmark times them one by one.
+struct MatchStep {
+  const char* name;
+  void (*run)();
+};
+extern const MatchStep matchSteps[];
+extern const int matchStepCount;
