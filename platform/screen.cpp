@@ -5,7 +5,9 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <malloc.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <vector>
@@ -165,6 +167,9 @@ void closeGameScreen() {
   SDL_DestroyTexture(screen.target);
   SDL_DestroyRenderer(screen.renderer);
   screen = Screen{};
+  // The sea's textures leave some 60 MB of free heap behind; give it back
+  // so the resident size does not stay at its peak between matches.
+  malloc_trim(0);
 }
 
 int gameScreenOpen() { return screenAlive() ? 1 : 0; }
@@ -283,6 +288,12 @@ void drawTransformed(int handle, int x, int y, int alpha) {
   SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(SDL_clamp(alpha, 0, 255)));
   SDL_SetTextureScaleMode(texture, transformScale);
   SDL_Rect place{x, y, sprite->picture->w, sprite->picture->h};
+  // The software renderer makes a rotated copy for every turned draw, even
+  // by 0 degrees; effects are never turned and come by the thousand.
+  if (std::fmod(found->second.angle, 360.0) == 0) {
+    SDL_RenderCopy(screen.renderer, texture, nullptr, &place);
+    return;
+  }
   // Clockwise degrees about the centre, as the game's headings turn.
   SDL_RenderCopyEx(screen.renderer, texture, nullptr, &place, found->second.angle, nullptr,
                    SDL_FLIP_NONE);

@@ -4,6 +4,8 @@
 #include <jpeglib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -288,6 +290,39 @@ TEST_F(ScreenTest, OpacityAndBlendModes) {
   EXPECT_NEAR(channel(mixed, 16), 100, 2);
   EXPECT_NEAR(channel(mixed, 8), 50, 2);
   EXPECT_EQ(f.at(45, 5), 0x640000u);
+}
+
+// Unturned draws take a shortcut past the rotation; a picture that looks
+// the same turned by a quarter must come out the same either way.
+TEST_F(ScreenTest, UnturnedDrawsBlendLikeTurnedOnes) {
+  writeBmp("Data/Kreuz.bmp", 24, 24, [](int x, int y) {
+    bool bar = (x >= 8 && x < 16) || (y >= 8 && y < 16);
+    int ring = static_cast<int>(std::max(std::abs(x - 11.5), std::abs(y - 11.5)));
+    return bar ? (ring % 2 ? 0x30A0F0u : 0xC04010u) : 0u;
+  });
+  int picture = loadSprite(spriteAuto, "Data\\Kreuz.bmp", spriteForTransform);
+  int handle = makeTransformable(picture);
+  for (int blend : {blendAdditive, blendNormal})
+    for (int smooth : {0, 1})
+      for (int alpha : {255, 90}) {
+        SCOPED_TRACE(testing::Message() << "blend " << blend << " smooth " << smooth << " alpha " << alpha);
+        clearScreen(0x406080);
+        beginTransformed();
+        setBlendMode(blend);
+        setTransformedSmoothing(smooth);
+        const double angles[] = {0, 90, 180, 270, 360};
+        for (int i = 0; i < 5; i++) {
+          rotateTransformed(handle, angles[i], rotateSet);
+          drawTransformed(handle, 100 + 40 * i, 100, alpha);
+        }
+        endTransformed();
+        Frame f = frame();
+        EXPECT_NE(f.at(112, 112), 0x406080u) << "the picture was drawn";
+        for (int i = 1; i < 5; i++)
+          for (int y = 96; y < 128; y++)
+            for (int x = 96; x < 128; x++)
+              ASSERT_EQ(f.at(x + 40 * i, y), f.at(x, y)) << "angle " << angles[i] << " at " << x << "," << y;
+      }
 }
 
 TEST_F(ScreenTest, ClosedScreenIgnoresDrawsAndReopensWithSprites) {
