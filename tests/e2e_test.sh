@@ -9,7 +9,7 @@
 # By default everything runs on private Xvfb displays. To show the game on
 # your own screen:  KAPERWIND_E2E_DISPLAY=$DISPLAY bash tests/e2e_test.sh build/game
 # (the LAN client still runs on a private display). KAPERWIND_SHOTS=<dir>
-# saves the pictures for the README there (menu.png, match.png, ...).
+# saves the README's pictures there (menu.png, match.png).
 set -euo pipefail
 
 GAME_DIR=$(cd "${1:?usage: e2e_test.sh <game folder> [<kaperwind program>]}" && pwd)
@@ -196,7 +196,25 @@ text_lines() {
 keep_shot() { # <image> <name> [<crop>]: a small PNG for the README
   [ -n "$SHOTS" ] || return 0
   mkdir -p "$SHOTS"
-  convert "$1" ${3:+-crop "$3"} +repage -resize '840x525>' -strip "$SHOTS/$2"
+  # 128 colours keep the busy sea at a few hundred kilobytes.
+  convert "$1" ${3:+-crop "$3"} +repage -resize '840x525>' -depth 8 +dither -colors 128 -strip "$SHOTS/$2"
+}
+
+# action_crop <image>: the part of the match screen that holds every ship
+# (its health bar, the label over it, its picture under it), 16 : 10.
+action_crop() {
+  local x y w h grow
+  read -r x y w h < <(box_of "$1" "${MW}x${MH}+$MX+$MY" 'rgb(0,255,0)' 6)
+  x=$((x - 80)) y=$((y - 60)) w=$((w + 160)) h=$((h + 60 + 200))
+  if [ $((w * 10)) -gt $((h * 16)) ]; then
+    grow=$((w * 10 / 16 - h)) && y=$((y - grow / 2)) && h=$((h + grow))
+  else
+    grow=$((h * 16 / 10 - w)) && x=$((x - grow / 2)) && w=$((w + grow))
+  fi
+  w=$((w > MW ? MW : w)) h=$((h > MH ? MH : h))
+  x=$((x < 0 ? 0 : x > MW - w ? MW - w : x))
+  y=$((y < 0 ? 0 : y > MH - h ? MH - h : y))
+  echo "${w}x${h}+$((MX + x))+$((MY + y))"
 }
 
 # ---------------------------------------------------------------- the game
@@ -488,7 +506,7 @@ sail_player() {
     sleep 0.4
     xdo keyup v b
     grab "$WORK/broadside.miff"
-    keep_shot "$WORK/broadside.miff" match.png
+    keep_shot "$WORK/broadside.miff" match.png "$(action_crop "$WORK/broadside.miff")"
   fi
 }
 
@@ -529,7 +547,6 @@ check_highscores() {
     [ "$lines" -eq 4 ] || fail "column $column shows $lines lines of text, not a title and 3 cells"
     left=$((left + width))
   done
-  keep_shot "$WORK/highscores.miff" highscores.png "$(crop_of 0 0 580 300)"
   click_until "Ok" "$window" $((500 + 37)) $((270 + 12)) 3 window_gone "$title"
   say "   580x300, centred; 5 columns with a title and 3 entries each; Ok closes it"
 }
@@ -681,7 +698,6 @@ play_lan() {
     [ "$(health_pixels "$WORK/lan-$side.miff" 0 525 840 525)" -gt 400 ] || fail "the $side shows no computer ship"
     hud_of_player1 "$WORK/lan-$side.miff" >/dev/null || fail "the $side does not show the host's ship"
   done
-  keep_shot "$WORK/lan-client.miff" lan-client.png
   say "   the client counts down; both show the host's ship, \"Spieler 2\" and the enemy"
   # The host's ship sails; the client sees it where the host has it.
   on_host
