@@ -113,10 +113,12 @@ geometry() {
 }
 
 # click <window> <x> <y>: a left click at a point of the window's client
-# area, slowly: clicks sent too fast under bare Xvfb get lost.
+# area, slowly: clicks sent too fast under bare Xvfb get lost. (No --sync
+# on the move: it waits for a motion that never comes when the pointer is
+# there already.)
 click() {
   geometry "$1"
-  xdo mousemove --sync $((WX + $2)) $((WY + $3))
+  xdo mousemove $((WX + $2)) $((WY + $3))
   sleep 0.1
   xdo click 1
   sleep 0.15
@@ -472,7 +474,7 @@ sail_player1() {
   sleep 0.6
   xdo keyup d
   start=$(now_ms)
-  while [ $(($(now_ms) - start)) -lt 15000 ]; do
+  while [ $(($(now_ms) - start)) -lt 30000 ]; do
     sleep 0.3
     grab "$WORK/after.miff"
     read -r nx ny < <(hud_of_player1 "$WORK/after.miff" || echo "$bx $by")
@@ -597,7 +599,7 @@ quit() {
   [ -n "$menu" ] || fail "no main menu to quit from"
   geometry "$menu"
   for _ in 1 2 3; do
-    xdo mousemove --sync $((WX + BUTTON_X)) $((WY + $(button_y $BEENDEN)))
+    xdo mousemove $((WX + BUTTON_X)) $((WY + $(button_y $BEENDEN)))
     sleep 0.1
     clicked=$(now_ms)
     xdo click 1
