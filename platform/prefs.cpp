@@ -336,8 +336,11 @@ void closePrefs() {
     std::string content = renderText();
     std::string bytes;
     // A character without a Windows-1252 byte (a typed player name, say)
-    // would be lost, so such a file turns into UTF-8 with the mark.
-    if (utf8File || !encodeCp1252(content, bytes)) bytes = "\xEF\xBB\xBF" + content;
+    // would be lost, so such a file turns into UTF-8 with the mark; so
+    // does one whose bytes would begin with the mark ("ï»¿" at the start
+    // once the leading blanks are gone), which would read back as UTF-8.
+    if (utf8File || !encodeCp1252(content, bytes) || bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+      bytes = "\xEF\xBB\xBF" + content;
     saveFile(bytes);
   }
   openPath.clear();

@@ -112,6 +112,14 @@ TEST(Prefs, RewritesFilesInTheWrittenForm) {
          writeInt("k", 4);
        },
        "[A]\r\nk = 4\r\n[]\r\n"},
+      // Found by the fuzzer: without its leading blank the line would begin
+      // with the bytes of the mark and read back as UTF-8.
+      {"a Windows-1252 line that would start with the mark", " \xEF\xBB\xBF= 1e\nb\x84li",
+       [] {
+         EXPECT_EQ(groupKeys(), std::vector<std::string>{"\xC3\xAF\xC2\xBB\xC2\xBF"});
+         writeInt("x", 1);
+       },
+       "\xEF\xBB\xBF\xC3\xAF\xC2\xBB\xC2\xBF = 1e\r\nx = 1\r\nb\xE2\x80\x9Eli\r\n"},
   };
   for (const RewriteCase& c : cases)
     EXPECT_EQ(rewritten(c.input, c.operations), c.output) << c.what;
