@@ -260,8 +260,9 @@ void benchFrames() {
 
   Stats s = statsOf(simulation.frame), h = statsOf(heavy.whole), f = statsOf(firstLap.whole);
   Stats l = statsOf(light.whole), hp = statsOf(heavy.perStep[matchStepCount - 1]);
-  Stats hc = statsOf(heavy.wholeCpu), lc = statsOf(light.wholeCpu);
+  Stats hc = statsOf(heavy.wholeCpu), lc = statsOf(light.wholeCpu), sc = statsOf(simulation.wholeCpu);
   printRow("heavy Deathmatch: simulation per frame (median / p99)", format("%.0f / %.0f us", s.median, s.p99));
+  printRow("  the same in thread CPU time (median / p99)", format("%.0f / %.0f us", sc.median, sc.p99));
   printRow("heavy Deathmatch: whole frame incl. drawing (median / p99)", format("%.0f / %.0f us", h.median, h.p99));
   printRow("  the same in thread CPU time (median / p99)", format("%.0f / %.0f us", hc.median, hc.p99));
   printRow("  of which presenting (median / p99)", format("%.0f / %.0f us", hp.median, hp.p99));
@@ -388,6 +389,9 @@ void benchLan() {
 
 // --- Program start to main menu ---------------------------------------
 
+// A window may vanish between listing and asking about it.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
 bool menuWindowShown(Display* display) {
   Window root, parent, *children = nullptr;
   unsigned count = 0;
@@ -435,6 +439,7 @@ void benchProgramStart() {
     printRow("program start to main menu shown", "needs an X display");
     return;
   }
+  XSetErrorHandler(ignoreXError);
   std::vector<double> runs;
   for (int run = 0; run < 5; run++) {
     double us = timeProgramToMenu(display);
