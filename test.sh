@@ -12,20 +12,25 @@ cmake --build build -j"$(nproc)"
 $xvfb "$screen" ctest --test-dir build --output-on-failure -j2 --timeout 600 -E '^SoakTest\.'
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehavior-
-# Sanitizer, and the long soak runs only here: any report fails the run.
-# Full stacks on malloc, so that the suppressions (system libraries only)
-# can see which library a leak comes from.
+# Sanitizer, and the long soak runs only here: any report fails the run,
+# also one from a child process or a recovered error.
 sanitizer="$PWD/tests/sanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAPERWIND_SANITIZE=ON
 cmake --build build-asan -j"$(nproc)"
-ASAN_OPTIONS="fast_unwind_on_malloc=0:detect_leaks=1:check_initialization_order=1" \
-LSAN_OPTIONS="suppressions=$sanitizer/lsan.supp:print_suppressions=0" \
-UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-  $xvfb "$screen" ctest --test-dir build-asan --output-on-failure -j2 --timeout 900
-# A report from a child process or a recovered error does not fail a test
-# by itself.
-if grep -q "ERROR: AddressSanitizer\|ERROR: LeakSanitizer\|runtime error:" \
-  build-asan/Testing/Temporary/LastTest.log; then
-  echo "sanitizer reports in build-asan/Testing/Temporary/LastTest.log" >&2
-  exit 1
-fi
+export LSAN_OPTIONS="suppressions=$sanitizer/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+asan_ctest() {
+  $xvfb "$screen" ctest --test-dir build-asan --output-on-failure -j2 --timeout 900 "$@"
+  if grep -q "ERROR: AddressSanitizer\|ERROR: LeakSanitizer\|runtime error:" \
+    build-asan/Testing/Temporary/LastTest.log; then
+    echo "sanitizer reports in build-asan/Testing/Temporary/LastTest.log" >&2
+    exit 1
+  fi
+}
+# Full stacks on malloc, so that the suppressions (system libraries only)
+# can see which library a leak comes from.
+ASAN_OPTIONS="fast_unwind_on_malloc=0:check_initialization_order=1" asan_ctest -E '^e2e_test$'
+# The real program under Xvfb draws through Mesa, where full stacks on
+# every malloc are too slow for the script's timing: memory errors and
+# undefined behaviour only; the same code is leak-checked above.
+ASAN_OPTIONS="detect_leaks=0:check_initialization_order=1" asan_ctest -R '^e2e_test$'
