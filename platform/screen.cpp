@@ -133,6 +133,9 @@ SDL_Renderer* gameRenderer() { return screenAlive() ? screen.renderer : nullptr;
 
 int initSprites() {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  // SDL would turn SIGTERM and Ctrl+C into a quit event that the menu has no
+  // use for; the default action ends the game, and every save is atomic.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return 0;
   if (!TTF_WasInit() && TTF_Init() != 0) return 0;
   return 1;

@@ -99,6 +99,7 @@ void placeCentred(int owner, int w, int h, int& x, int& y) {
 
 int openGameWindow(int number, int x, int y, int w, int h, const std::string& title,
                    int flags) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // see initSprites
   if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
   // A borderless desktop-sized window must not minimise when a box takes focus.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");

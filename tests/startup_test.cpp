@@ -1,6 +1,7 @@
 // Start-up in order, with services that fail.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -125,6 +126,18 @@ TEST_F(StartupTest, EachFatalFailureShowsItsMessageAndStopsTheSequence) {
                            "\nmain window open: 0\nstarted: " + c.startedBefore + "\n";
     EXPECT_EXIT(startWithFailing(c.service), ::testing::ExitedWithCode(0), expected);
   }
+}
+
+// A desktop's "log out" sends SIGTERM: the game must end, not swallow it.
+TEST_F(StartupTest, TerminationSignalEndsTheGame) {
+  EXPECT_EXIT(
+      {
+        startGame();
+        std::raise(SIGTERM);
+        for (int i = 0; i < 10; ++i) pollEvent();
+        std::exit(0);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
 }
 
 }  // namespace
