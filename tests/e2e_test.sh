@@ -30,6 +30,10 @@ say() { printf '%s\n' "$*"; }
 fail() {
   say "FAIL [$ROW]: $*" >&2
   grab "$WORK/failure.png" 2>/dev/null || true
+  local log
+  for log in "$WORK"/*.log; do # what the programs printed, for the test log
+    [ -s "$log" ] && say "--- $(basename "$log"):" >&2 && tail -n 30 "$log" >&2
+  done
   say "screenshots and program output kept in $WORK" >&2
   touch "$WORK/.keep" # also when failing inside $(...)
   exit 1
@@ -228,7 +232,14 @@ copy_game() { # <folder>: a fresh working folder with the program
 }
 
 start_game() { # <folder> <display>: sets GAME_PID
-  (cd "$1" && DISPLAY=$2 SDL_AUDIODRIVER=dummy exec ./kaperwind) >"$1.log" 2>&1 &
+  # Under AddressSanitizer, unwinding slowly on every malloc deadlocks in the
+  # JIT of Mesa's llvmpipe, which draws the real match window (libgcc's
+  # unwinder lock, taken again through the malloc hook). Fast stacks are
+  # too short for the leak suppressions of system libraries, so leaks are
+  # left to the unit tests here; memory errors still end the program.
+  local asan=${ASAN_OPTIONS:-}
+  [ -z "$asan" ] || asan="$asan:fast_unwind_on_malloc=1:detect_leaks=0"
+  (cd "$1" && DISPLAY=$2 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=$asan exec ./kaperwind) >"$1.log" 2>&1 &
   GAME_PID=$!
   PIDS+=("$GAME_PID")
 }
@@ -270,10 +281,20 @@ menu_button() { # <what> <y of the button> <condition...>
   click_until "$what" "$menu" "$BUTTON_X" "$y" 3 "$@"
 }
 
-# match_window: waits for the match window; sets MATCH MX MY MW MH.
+# match_window: waits for the match window and its first frame (loading
+# the sea takes a while; until then the window shows what lay under it);
+# sets MATCH MX MY MW MH.
 match_window() {
   MATCH=$(wait_window Kaperwind 20)
   use_match "$MATCH"
+  poll 60 sea_shown || fail "the match window shows no sea"
+}
+
+sea_shown() { # the field is blue on average
+  local r g b
+  grab "$WORK/field.miff"
+  read -r r g b < <(mean_rgb "$WORK/field.miff" "$(field_crop 0 0 $FIELD_W $FIELD_H)")
+  [ "$b" -gt 180 ] && [ "$b" -gt $((r + 100)) ] && [ "$b" -gt $((g + 40)) ]
 }
 
 use_match() { # <window>: the match window the field helpers look at
@@ -327,7 +348,14 @@ countdown_mask() { # <out>: grabs the middle of the field
 countdown_pixels() { # <mask>
   convert "$1" -format '%[fx:mean*w*h]' info: | awk '{ printf "%d\n", $1 + 0.5 }'
 }
-countdown_shown() { countdown_mask "$WORK/digit.miff" && [ "$(countdown_pixels "$WORK/digit.miff")" -gt 300 ]; }
+# A digit stands upright (the list selection of a menu window that the
+# match window has not painted over yet does not).
+countdown_shown() {
+  local w h
+  countdown_mask "$WORK/digit.miff"
+  read -r _ _ w h < <(box_of "$WORK/digit.miff" "$(identify -format '%wx%h' "$WORK/digit.miff")+0+0" white 1)
+  [ "$(countdown_pixels "$WORK/digit.miff")" -gt 300 ] && [ $((h * 10)) -gt $((w * 12)) ]
+}
 countdown_over() { countdown_mask "$WORK/digit.miff" && [ "$(countdown_pixels "$WORK/digit.miff")" -lt 30 ]; }
 
 # The head-up display: red reload bars under a green health bar under a
@@ -450,8 +478,6 @@ check_countdown() {
 check_match_picture() { # on the picture taken during the countdown
   local img="$WORK/countdown.miff" r g b
   read -r r g b < <(mean_rgb "$img" "$(field_crop 0 0 $FIELD_W $FIELD_H)")
-  [ "$b" -gt 180 ] && [ "$b" -gt $((r + 100)) ] && [ "$b" -gt $((g + 40)) ] ||
-    fail "the sea is not blue (mean $r $g $b)"
   poll 3 sea_moves || fail "the sea does not move"
   # Enemy 1 at its start place (1525, 895): "CPU 1 - Leicht" and its bars.
   ship_hud_shown "$img" 1525 895 || fail "no label and health bar over CPU 1"
@@ -474,7 +500,7 @@ sail_player1() {
   sleep 0.6
   xdo keyup d
   start=$(now_ms)
-  while [ $(($(now_ms) - start)) -lt 30000 ]; do
+  while [ $(($(now_ms) - start)) -lt 60000 ]; do
     sleep 0.3
     grab "$WORK/after.miff"
     read -r nx ny < <(hud_of_player1 "$WORK/after.miff" || echo "$bx $by")
@@ -628,7 +654,9 @@ quit_game() {
 # ---------------------------------------------------------------- LAN
 
 port_free() { ! ss -Hltn "sport = :$LAN_PORT" 2>/dev/null | grep -q .; }
-port_held_by() { ss -Hltnp "sport = :$LAN_PORT" 2>/dev/null | grep -q "pid=$1,"; }
+port_held_by() { # without ss (iproute2) there is no telling
+  ! command -v ss >/dev/null || ss -Hltnp "sport = :$LAN_PORT" 2>/dev/null | grep -q "pid=$1,"
+}
 waiting_text_shown() {
   grab "$WORK/waiting.miff"
   [ "$(label_pixels "$WORK/waiting.miff" 540 475 600 100)" -gt 300 ]
