@@ -11,6 +11,9 @@
 #include <map>
 #include <memory>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/internal.h"
 #include "platform/sdl_shared.h"
@@ -22,6 +25,8 @@ struct Sprite {
   int transparent = 0x000000;
   SDL_Texture* texture = nullptr;     // built on first draw
   std::vector<unsigned char> mask;    // 1 = solid pixel; built on first test
+  // Software renderer: colours scaled by each opacity drawn (256 at most).
+  std::map<int, std::vector<Uint32>> faded;
 };
 
 struct Transformable {
@@ -34,6 +39,7 @@ struct Screen {
   SDL_Texture* target = nullptr;
   Uint32 windowId = 0;
   int width = 0, height = 0;
+  bool software = false;
 };
 
 Screen screen;
@@ -41,12 +47,16 @@ std::map<int, Sprite> sprites;
 std::map<int, Transformable> transformables;
 SDL_BlendMode transformBlend = SDL_BLENDMODE_BLEND;
 SDL_ScaleMode transformScale = SDL_ScaleModeNearest;
+std::vector<Uint32> framePatch;  // the part of the frame under a faded sprite
+
+void forgetTextures(Sprite& sprite, bool destroy) {
+  if (destroy && sprite.texture) SDL_DestroyTexture(sprite.texture);
+  sprite.texture = nullptr;
+  sprite.faded.clear();
+}
 
 void forgetSpriteTextures(bool destroy) {
-  for (auto& entry : sprites) {
-    if (destroy && entry.second.texture) SDL_DestroyTexture(entry.second.texture);
-    entry.second.texture = nullptr;
-  }
+  for (auto& entry : sprites) forgetTextures(entry.second, destroy);
 }
 
 // SDL destroys a window's renderer together with the window; notice that
@@ -77,7 +87,7 @@ Sprite* findSprite(int number) {
 void dropSprite(int number) {
   auto found = sprites.find(number);
   if (found == sprites.end()) return;
-  if (found->second.texture && screenAlive()) SDL_DestroyTexture(found->second.texture);
+  forgetTextures(found->second, screenAlive());
   sprites.erase(found);
 }
 
@@ -97,6 +107,79 @@ SDL_Texture* spriteTexture(Sprite& sprite) {
   SDL_UpdateTexture(texture, nullptr, argb.data(), picture.w * 4);
   sprite.texture = texture;
   return texture;
+}
+
+// The sprite's colours scaled by an opacity as SDL's software blitter
+// scales them (v * alpha / 255), transparent pixels black; the alpha byte
+// is 0 so that adding leaves the frame's own alpha alone.
+const std::vector<Uint32>& fadedPixels(Sprite& sprite, int alpha) {
+  std::vector<Uint32>& faded = sprite.faded[alpha];
+  if (!faded.empty()) return faded;
+  const Picture& picture = *sprite.picture;
+  faded.resize(picture.pixels.size());
+  for (size_t i = 0; i < faded.size(); ++i) {
+    Uint32 rgb = picture.pixels[i];
+    if (rgb == static_cast<Uint32>(sprite.transparent)) continue;
+    for (int shift = 0; shift < 24; shift += 8)
+      faded[i] |= ((rgb >> shift) & 255) * alpha / 255 << shift;
+  }
+  return faded;
+}
+
+// Byte-wise saturating sum, as SDL's additive blending clamps each channel.
+void addRow(Uint32* frame, const Uint32* faded, int count) {
+  int i = 0;
+#ifdef __SSE2__
+  for (; i + 4 <= count; i += 4) {
+    __m128i sum = _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + i)),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(faded + i)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(frame + i), sum);
+  }
+#endif
+  for (; i < count; ++i) {
+    Uint32 mixed = frame[i] & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+      mixed |= SDL_min(((frame[i] >> shift) & 255) + ((faded[i] >> shift) & 255), 255u) << shift;
+    frame[i] = mixed;
+  }
+}
+
+// Laying over: the frame keeps (255 - alpha) * v / 255 of each channel.
+void layRow(Uint32* frame, const Uint32* faded, const Uint32* picture, Uint32 transparent,
+            const Uint8* kept, int alpha, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (picture[i] == transparent) continue;
+    Uint32 mixed = (alpha + kept[frame[i] >> 24]) << 24;
+    for (int shift = 0; shift < 24; shift += 8)
+      mixed |= (((faded[i] >> shift) & 255) + kept[(frame[i] >> shift) & 255]) << shift;
+    frame[i] = mixed;
+  }
+}
+
+// SDL's software renderer has no fast blitter for a sprite whose opacity
+// is modulated; reading back the patch of the frame under it and mixing
+// it here with the same arithmetic costs a fraction of its generic one.
+bool mixIntoFrame(Sprite& sprite, int x, int y, int alpha, bool additive) {
+  const Picture& picture = *sprite.picture;
+  SDL_Rect place{x, y, picture.w, picture.h}, whole{0, 0, screen.width, screen.height}, part;
+  if (!SDL_IntersectRect(&place, &whole, &part)) return true;
+  framePatch.resize(static_cast<size_t>(part.w) * part.h);
+  if (SDL_RenderReadPixels(screen.renderer, &part, SDL_PIXELFORMAT_ARGB8888, framePatch.data(),
+                           part.w * 4) != 0)
+    return false;
+  const std::vector<Uint32>& faded = fadedPixels(sprite, alpha);
+  Uint8 kept[256];
+  for (int v = 0; v < 256 && !additive; ++v) kept[v] = static_cast<Uint8>((255 - alpha) * v / 255);
+  for (int row = 0; row < part.h; ++row) {
+    size_t from = static_cast<size_t>(part.y - y + row) * picture.w + (part.x - x);
+    Uint32* frame = &framePatch[static_cast<size_t>(row) * part.w];
+    if (additive)
+      addRow(frame, &faded[from], part.w);
+    else
+      layRow(frame, &faded[from], &picture.pixels[from], static_cast<Uint32>(sprite.transparent),
+             kept, alpha, part.w);
+  }
+  return SDL_UpdateTexture(screen.target, &part, framePatch.data(), part.w * 4) == 0;
 }
 
 const std::vector<unsigned char>& spriteMask(Sprite& sprite) {
@@ -158,7 +241,10 @@ int openGameScreen(int window, int width, int height) {
   SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
   SDL_SetTextureScaleMode(target, SDL_ScaleModeLinear);  // smoother stretch to the desktop
   SDL_SetRenderTarget(renderer, target);
-  screen = Screen{renderer, target, SDL_GetWindowID(sdlWindow), width, height};
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer, &info);
+  screen = Screen{renderer, target, SDL_GetWindowID(sdlWindow), width, height,
+                  (info.flags & SDL_RENDERER_SOFTWARE) != 0};
   clearScreen(0x000000);
   return 1;
 }
@@ -170,6 +256,7 @@ void closeGameScreen() {
   SDL_DestroyTexture(screen.target);
   SDL_DestroyRenderer(screen.renderer);
   screen = Screen{};
+  framePatch = std::vector<Uint32>();
   // The sea's textures leave some 60 MB of free heap behind; give it back
   // so the resident size does not stay at its peak between matches.
   malloc_trim(0);
@@ -224,8 +311,7 @@ void setTransparentColour(int sprite, int rgb) {
   if (!found || found->transparent == (rgb & 0xFFFFFF)) return;
   found->transparent = rgb & 0xFFFFFF;
   found->mask.clear();
-  if (found->texture && screenAlive()) SDL_DestroyTexture(found->texture);
-  found->texture = nullptr;
+  forgetTextures(*found, screenAlive());
 }
 
 void drawSprite(int sprite, int x, int y) { drawSpriteWith(sprite, x, y, SDL_BLENDMODE_NONE); }
@@ -287,13 +373,18 @@ void drawTransformed(int handle, int x, int y, int alpha) {
   if (!sprite) return;
   SDL_Texture* texture = spriteTexture(*sprite);
   if (!texture) return;
+  alpha = SDL_clamp(alpha, 0, 255);
+  bool unturned = std::fmod(found->second.angle, 360.0) == 0;
+  if (screen.software && unturned && alpha < 255 &&
+      mixIntoFrame(*sprite, x, y, alpha, transformBlend == SDL_BLENDMODE_ADD))
+    return;
   SDL_SetTextureBlendMode(texture, transformBlend);
-  SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(SDL_clamp(alpha, 0, 255)));
+  SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(alpha));
   SDL_SetTextureScaleMode(texture, transformScale);
   SDL_Rect place{x, y, sprite->picture->w, sprite->picture->h};
   // The software renderer makes a rotated copy for every turned draw, even
   // by 0 degrees; effects are never turned and come by the thousand.
-  if (std::fmod(found->second.angle, 360.0) == 0) {
+  if (unturned) {
     SDL_RenderCopy(screen.renderer, texture, nullptr, &place);
     return;
   }

@@ -325,6 +325,45 @@ TEST_F(ScreenTest, UnturnedDrawsBlendLikeTurnedOnes) {
       }
 }
 
+// Faded unturned draws are mixed into the frame by our own code; the same
+// draws turned by a half go through SDL's blitter and must match them
+// exactly, over bright and dark ground, and cut off at the screen's edges.
+TEST_F(ScreenTest, FadedDrawsMixLikeSdlsBlitter) {
+  writeBmp("Data/Grund.bmp", 256, 256, [](int x, int y) {
+    return static_cast<unsigned>(x << 16 | y << 8 | ((x * y) & 255));
+  });
+  writeBmp("Data/Spritzer.bmp", 24, 24, [](int x, int y) {
+    int bx = std::min(x, 23 - x), by = std::min(y, 23 - y);
+    const unsigned colours[] = {0xF0E0C0, 0x30A0F0, 0xC04010, 0x808080};
+    return bx + by < 3 ? 0u : colours[(bx * 3 + by) % 4];
+  });
+  int ground = loadSprite(spriteAuto, "Data\\Grund.bmp", spritePlain);
+  int handle = makeTransformable(loadSprite(spriteAuto, "Data\\Spritzer.bmp", spriteForTransform));
+  const SDL_Point places[] = {{300, 300}, {500, 200}, {-7, 500}, {1670, -9}, {1660, 1040}};
+  auto drawAll = [&](double angle, int blend, int alpha) {
+    for (int x = 0; x < 1680; x += 256)
+      for (int y = 0; y < 1050; y += 256) drawSprite(ground, x, y);
+    beginTransformed();
+    setBlendMode(blend);
+    setTransformedSmoothing(1);
+    rotateTransformed(handle, angle, rotateSet);
+    for (const SDL_Point& p : places) drawTransformed(handle, p.x, p.y, alpha);
+    drawTransformed(handle, 311, 306, alpha);  // over the first one
+    endTransformed();
+    return frame();
+  };
+  for (int blend : {blendAdditive, blendNormal})
+    for (int alpha : {1, 77, 200, 254}) {
+      SCOPED_TRACE(testing::Message() << "blend " << blend << " alpha " << alpha);
+      Frame mixed = drawAll(0, blend, alpha), blitted = drawAll(180, blend, alpha);
+      if (alpha > 1) EXPECT_NE(mixed.at(312, 312), drawAll(0, blend, 0).at(312, 312)) << "drawn";
+      for (const SDL_Point& p : places)
+        for (int y = std::max(p.y, 0); y < std::min(p.y + 24, 1050); y++)
+          for (int x = std::max(p.x, 0); x < std::min(p.x + 24, 1680); x++)
+            ASSERT_EQ(mixed.at(x, y), blitted.at(x, y)) << "at " << x << "," << y;
+    }
+}
+
 TEST_F(ScreenTest, ClosedScreenIgnoresDrawsAndReopensWithSprites) {
   writeBmp("Data/Gelb.bmp", 4, 4, solid(0xFFFF00));
   int sprite = loadSprite(spriteAuto, "Data\\Gelb.bmp", spritePlain);
