@@ -9,7 +9,9 @@ screen="-screen 0 1680x1050x24 -dpi 96"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
-$xvfb "$screen" ctest --test-dir build --output-on-failure -j2 --timeout 600 -E '^SoakTest\.'
+# One test at a time: the window tests share one X display and take
+# screenshots, which another test's window must not cover.
+$xvfb "$screen" ctest --test-dir build --output-on-failure --timeout 600 -E '^SoakTest\.'
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehavior-
 # Sanitizer, and the long soak runs only here: any report fails the run,
@@ -20,7 +22,7 @@ cmake --build build-asan -j"$(nproc)"
 export LSAN_OPTIONS="suppressions=$sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 asan_ctest() {
-  $xvfb "$screen" ctest --test-dir build-asan --output-on-failure -j2 --timeout 900 "$@"
+  $xvfb "$screen" ctest --test-dir build-asan --output-on-failure --timeout 900 "$@"
   if grep -q "ERROR: AddressSanitizer\|ERROR: LeakSanitizer\|runtime error:" \
     build-asan/Testing/Temporary/LastTest.log; then
     echo "sanitizer reports in build-asan/Testing/Temporary/LastTest.log" >&2
