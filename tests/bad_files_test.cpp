@@ -230,13 +230,7 @@ TEST_F(BadDataFiles, EachGivesADefinedResultAndSavesWholeOrNotAtAll) {
 // Deathmatch: ships of Health 0 burn down and sink, endless range and no
 // shot pause keep the ball list bounded, and the match comes to its end.
 TEST_F(BadDataFiles, ClassOutOfEveryRangePlaysAMatchToItsEnd) {
-  static bool started = [] {
-    initSprites();
-    initTransformableSprites();
-    initKeyboard();
-    return true;
-  }();
-  (void)started;
+  startMatchServices();
   linkGameData();
   // Besides "Extrem": a class that fires at every chance, as far as it likes.
   writeFile(dataFileName, rangeFile +

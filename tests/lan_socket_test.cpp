@@ -440,15 +440,6 @@ TEST_F(LanGame, ASecondClientGetsTheShipListAndTheState) {
   EXPECT_EQ(m[1] | m[2] << 8, 321);
 }
 
-void startMatchServices() {
-  static bool started = [] {
-    initSprites();
-    initTransformableSprites();
-    initKeyboard();
-    return true;
-  }();
-  (void)started;
-}
 
 // The ship list starts the client's match: a Deathmatch as client, ended
 // here by the player's Escape and Yes.

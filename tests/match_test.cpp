@@ -78,13 +78,7 @@ struct Frame {
 class MatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool started = [] {
-      initSprites();
-      initTransformableSprites();
-      initKeyboard();
-      return true;
-    }();
-    (void)started;
+    startMatchServices();
     resetGameState();
     seedRandom(7);
     useManualClock(true);

@@ -125,13 +125,7 @@ void expectBoundedAndFlat(const Soak& s) {
 class SoakTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool started = [] {
-      initSprites();
-      initTransformableSprites();
-      initKeyboard();
-      return true;
-    }();
-    (void)started;
+    startMatchServices();
     resetGameState();
     seedRandom(11);
     useManualClock(true);

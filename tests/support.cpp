@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/input.h"
+#include "platform/screen.h"
 
 namespace fs = std::filesystem;
 
@@ -53,4 +54,14 @@ void pushKey(int code, bool down) {
   event.key.keysym.scancode = static_cast<SDL_Scancode>(sdlScancodeOf(code));
   event.key.keysym.sym = SDL_GetKeyFromScancode(event.key.keysym.scancode);
   SDL_PushEvent(&event);
+}
+
+void startMatchServices() {
+  static bool started = [] {
+    initSprites();
+    initTransformableSprites();
+    initKeyboard();
+    return true;
+  }();
+  (void)started;
 }

@@ -19,5 +19,8 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 // Copy the generated Data/ folder into the current folder as a link.
 void linkGameData();
+// Start the sprite, transformable-sprite and keyboard services once per
+// test program, as the game does before its first match.
+void startMatchServices();
 // Push an SDL key event with a set-1 scan code into SDL's queue.
 void pushKey(int code, bool down);
