@@ -220,21 +220,6 @@ TEST_F(TcpLayer, ClientsComeOneByOneAndAReopenedServerStartsAfresh) {
 
 // --- The game's LAN exchange on port 6700 -------------------------------
 
-ShipClass sailingClass() {
-  ShipClass c{};
-  c.name = "Fregatte";
-  c.Beschleunigung = 0.05f;
-  c.Topspeed = 3;
-  c.Health = 100;
-  c.Schusstempo = 10;
-  c.Kanonenanzahl = 10;
-  c.Nachladezeit = 0.15f;
-  c.Schaden = 10;
-  c.Manövrierbarkeit = 1.5f;
-  c.Reichweite = 700;
-  return c;
-}
-
 struct Machine {
   std::vector<Ship> ships;
   int8_t netRole = 0, localPlayers = 0;
@@ -245,7 +230,7 @@ class LanGame : public ::testing::Test {
  protected:
   void SetUp() override {
     resetGameState();
-    shipClasses.assign(3, sailingClass());
+    shipClasses.assign(3, frigateClass());
     startNetwork();
     server.ships.assign(4, Ship{});
     int classes[] = {2, 0, 1, 2};

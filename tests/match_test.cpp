@@ -24,21 +24,6 @@
 
 namespace {
 
-ShipClass testClass() {
-  ShipClass c{};
-  c.name = "Fregatte";
-  c.Beschleunigung = 0.05f;
-  c.Topspeed = 3;
-  c.Health = 100;
-  c.Schusstempo = 10;
-  c.Kanonenanzahl = 10;
-  c.Nachladezeit = 0.15f;
-  c.Schaden = 10;
-  c.Manövrierbarkeit = 1.5f;
-  c.Reichweite = 700;
-  return c;
-}
-
 void tapKey(int code) {
   pushKey(code, true);
   pushKey(code, false);
@@ -85,7 +70,7 @@ class MatchTest : public ::testing::Test {
     scriptMessageBoxes({});
     fontLarge = loadFont(2, "Arial", 50, 0);
     fontHuge = loadFont(3, "Arial", 100, fontHighQuality);
-    shipClasses = {testClass()};
+    shipClasses = {frigateClass()};
     ships.assign(2, Ship{});
     gameMode = 1;
     localPlayers = 1;

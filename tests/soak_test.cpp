@@ -47,18 +47,9 @@ size_t residentBytes() {
   return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
-ShipClass shipClass(const char* name, float health) {
-  ShipClass c{};
-  c.name = name;
-  c.Beschleunigung = 0.05f;
-  c.Topspeed = 3;
+ShipClass shipClass(float health) {
+  ShipClass c = frigateClass();
   c.Health = health;
-  c.Schusstempo = 10;
-  c.Kanonenanzahl = 10;
-  c.Nachladezeit = 0.15f;
-  c.Schaden = 10;
-  c.Manövrierbarkeit = 1.5f;
-  c.Reichweite = 700;
   return c;
 }
 
@@ -144,7 +135,7 @@ class SoakTest : public ::testing::Test {
 // Two of the five computer ships sink early; the others fight on.
 TEST_F(SoakTest, DeathmatchOfComputerShipsAgainstAScriptedPlayer) {
   gameMode = 1;
-  shipClasses = {shipClass("Fregatte", 1e6f), shipClass("Fregatte", 60)};
+  shipClasses = {shipClass(1e6f), shipClass(60)};
   ships.assign(6, Ship{});
   for (int k = 4; k < 6; k++) ships[k].classIndex = 1;
   Soak soak = runFrames();
@@ -157,7 +148,7 @@ TEST_F(SoakTest, DeathmatchOfComputerShipsAgainstAScriptedPlayer) {
 
 TEST_F(SoakTest, SurvivalWithWaves) {
   gameMode = 2;
-  shipClasses = {shipClass("Fregatte", 40)};
+  shipClasses = {shipClass(40)};
   ships.assign(2, Ship{});
   Soak soak = runFrames();
   report("Survival", soak);

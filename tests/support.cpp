@@ -65,3 +65,18 @@ void startMatchServices() {
   }();
   (void)started;
 }
+
+ShipClass frigateClass() {
+  ShipClass c{};
+  c.name = "Fregatte";
+  c.Beschleunigung = 0.05f;
+  c.Topspeed = 3;
+  c.Health = 100;
+  c.Schusstempo = 10;
+  c.Kanonenanzahl = 10;
+  c.Nachladezeit = 0.15f;
+  c.Schaden = 10;
+  c.Manövrierbarkeit = 1.5f;
+  c.Reichweite = 700;
+  return c;
+}

@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "game/state.h"
+
 // The built game's working folder (program, data file, Data/).
 std::string gameDir();
 // Folder of the checked-in test fixtures.
@@ -22,5 +24,7 @@ void linkGameData();
 // Start the sprite, transformable-sprite and keyboard services once per
 // test program, as the game does before its first match.
 void startMatchServices();
+// An ordinary frigate: the class most match tests sail.
+ShipClass frigateClass();
 // Push an SDL key event with a set-1 scan code into SDL's queue.
 void pushKey(int code, bool down);
