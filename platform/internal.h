@@ -20,3 +20,13 @@ long long timerClockMs();
 const unsigned int* imagePixels(int number, int& w, int& h);
 // drawing.cpp: bumped whenever an image changes, so controls can refresh.
 unsigned imageVersion(int number);
+// turn.cpp: whether an angle is a whole number of quarter turns, which SDL
+// turns by copying pixels over rather than by sampling.
+bool turnsByQuarters(double angle);
+// turn.cpp: the frame area a w x h picture placed at x, y covers when
+// turned by angle degrees clockwise about its centre.
+SDL_Rect turnedArea(int w, int h, int x, int y, double angle);
+// turn.cpp: lays the picture (ARGB, alpha 0 left out) turned so, smoothly
+// and blended by its alpha, into patch, the frame pixels of area.
+void layTurned(const Uint32* argb, int w, int h, int x, int y, double angle, Uint32* patch,
+               const SDL_Rect& area);

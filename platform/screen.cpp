@@ -24,6 +24,8 @@ struct Sprite {
   std::shared_ptr<const Picture> picture;
   int transparent = 0x000000;
   SDL_Texture* texture = nullptr;     // built on first draw
+  SDL_Texture* opaque = nullptr;      // in the frame's format, for opaque draws
+  std::vector<Uint32> argb;           // texture pixels, kept once drawn turned
   std::vector<unsigned char> mask;    // 1 = solid pixel; built on first test
   // Software renderer: colours scaled by each opacity drawn (256 at most).
   std::map<int, std::vector<Uint32>> faded;
@@ -40,6 +42,7 @@ struct Screen {
   Uint32 windowId = 0;
   int width = 0, height = 0;
   bool software = false;
+  Uint32 format = SDL_PIXELFORMAT_ARGB8888;  // of the frame
 };
 
 Screen screen;
@@ -51,7 +54,9 @@ std::vector<Uint32> framePatch;  // the part of the frame under a faded sprite
 
 void forgetTextures(Sprite& sprite, bool destroy) {
   if (destroy && sprite.texture) SDL_DestroyTexture(sprite.texture);
-  sprite.texture = nullptr;
+  if (destroy && sprite.opaque) SDL_DestroyTexture(sprite.opaque);
+  sprite.texture = sprite.opaque = nullptr;
+  sprite.argb.clear();
   sprite.faded.clear();
 }
 
@@ -91,22 +96,37 @@ void dropSprite(int number) {
   sprites.erase(found);
 }
 
-// ARGB texture whose transparent-colour pixels have alpha 0; drawn with
-// blending NONE it is opaque, with BLEND it leaves them out.
-SDL_Texture* spriteTexture(Sprite& sprite) {
-  if (sprite.texture || !screenAlive()) return sprite.texture;
+// Transparent-colour pixels get alpha 0: drawn with blending NONE the
+// picture is opaque, with BLEND it leaves them out.
+std::vector<Uint32> argbPixels(const Sprite& sprite) {
   const Picture& picture = *sprite.picture;
-  SDL_Texture* texture = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STATIC, picture.w, picture.h);
-  if (!texture) return nullptr;
   std::vector<Uint32> argb(picture.pixels.size());
   for (size_t i = 0; i < argb.size(); ++i) {
     Uint32 rgb = picture.pixels[i];
     argb[i] = rgb == static_cast<Uint32>(sprite.transparent) ? rgb : (rgb | 0xFF000000u);
   }
-  SDL_UpdateTexture(texture, nullptr, argb.data(), picture.w * 4);
-  sprite.texture = texture;
+  return argb;
+}
+
+SDL_Texture* newTexture(const Sprite& sprite, Uint32 format) {
+  const Picture& picture = *sprite.picture;
+  SDL_Texture* texture =
+      SDL_CreateTexture(screen.renderer, format, SDL_TEXTUREACCESS_STATIC, picture.w, picture.h);
+  if (texture) SDL_UpdateTexture(texture, nullptr, argbPixels(sprite).data(), picture.w * 4);
   return texture;
+}
+
+SDL_Texture* spriteTexture(Sprite& sprite) {
+  if (!sprite.texture && screenAlive()) sprite.texture = newTexture(sprite, SDL_PIXELFORMAT_ARGB8888);
+  return sprite.texture;
+}
+
+// Drawn without blending, a picture in the frame's own format is a plain
+// copy; in another one every pixel is converted (the sea is the whole frame).
+SDL_Texture* opaqueTexture(Sprite& sprite) {
+  if (!screenAlive() || screen.format == SDL_PIXELFORMAT_ARGB8888) return spriteTexture(sprite);
+  if (!sprite.opaque) sprite.opaque = newTexture(sprite, screen.format);
+  return sprite.opaque;
 }
 
 // The sprite's colours scaled by an opacity as SDL's software blitter
@@ -156,6 +176,12 @@ void layRow(Uint32* frame, const Uint32* faded, const Uint32* picture, Uint32 tr
   }
 }
 
+bool readFramePatch(const SDL_Rect& part) {
+  framePatch.resize(static_cast<size_t>(part.w) * part.h);
+  return SDL_RenderReadPixels(screen.renderer, &part, screen.format, framePatch.data(),
+                              part.w * 4) == 0;
+}
+
 // SDL's software renderer has no fast blitter for a sprite whose opacity
 // is modulated; reading back the patch of the frame under it and mixing
 // it here with the same arithmetic costs a fraction of its generic one.
@@ -163,10 +189,7 @@ bool mixIntoFrame(Sprite& sprite, int x, int y, int alpha, bool additive) {
   const Picture& picture = *sprite.picture;
   SDL_Rect place{x, y, picture.w, picture.h}, whole{0, 0, screen.width, screen.height}, part;
   if (!SDL_IntersectRect(&place, &whole, &part)) return true;
-  framePatch.resize(static_cast<size_t>(part.w) * part.h);
-  if (SDL_RenderReadPixels(screen.renderer, &part, SDL_PIXELFORMAT_ARGB8888, framePatch.data(),
-                           part.w * 4) != 0)
-    return false;
+  if (!readFramePatch(part)) return false;
   const std::vector<Uint32>& faded = fadedPixels(sprite, alpha);
   Uint8 kept[256];
   for (int v = 0; v < 256 && !additive; ++v) kept[v] = static_cast<Uint8>((255 - alpha) * v / 255);
@@ -179,6 +202,19 @@ bool mixIntoFrame(Sprite& sprite, int x, int y, int alpha, bool additive) {
       layRow(frame, &faded[from], &picture.pixels[from], static_cast<Uint32>(sprite.transparent),
              kept, alpha, part.w);
   }
+  return SDL_UpdateTexture(screen.target, &part, framePatch.data(), part.w * 4) == 0;
+}
+
+// The software renderer would make a turned copy of the picture first;
+// turning it straight into the patch of the frame under it is far cheaper.
+bool turnIntoFrame(Sprite& sprite, int x, int y, double angle) {
+  const Picture& picture = *sprite.picture;
+  SDL_Rect place = turnedArea(picture.w, picture.h, x, y, angle), part;
+  SDL_Rect whole{0, 0, screen.width, screen.height};
+  if (!SDL_IntersectRect(&place, &whole, &part)) return true;
+  if (!readFramePatch(part)) return false;
+  if (sprite.argb.empty()) sprite.argb = argbPixels(sprite);  // kept: ships turn every frame
+  layTurned(sprite.argb.data(), picture.w, picture.h, x, y, angle, framePatch.data(), part);
   return SDL_UpdateTexture(screen.target, &part, framePatch.data(), part.w * 4) == 0;
 }
 
@@ -195,7 +231,7 @@ const std::vector<unsigned char>& spriteMask(Sprite& sprite) {
 void drawSpriteWith(int number, int x, int y, SDL_BlendMode mode) {
   Sprite* sprite = findSprite(number);
   if (!sprite) return;
-  SDL_Texture* texture = spriteTexture(*sprite);
+  SDL_Texture* texture = mode == SDL_BLENDMODE_NONE ? opaqueTexture(*sprite) : spriteTexture(*sprite);
   if (!texture) return;
   SDL_SetTextureBlendMode(texture, mode);
   SDL_SetTextureAlphaMod(texture, 255);
@@ -232,8 +268,15 @@ int openGameScreen(int window, int width, int height) {
   if (!sdlWindow || width <= 0 || height <= 0) return 0;
   SDL_Renderer* renderer = createRenderer(sdlWindow);
   if (!renderer) return 0;
-  SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_TARGET, width, height);
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer, &info);
+  bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  // In software the frame is a plain surface; in the window's own format,
+  // presenting it is a straight stretch instead of a stretch and a convert.
+  Uint32 format = software && SDL_GetWindowPixelFormat(sdlWindow) == SDL_PIXELFORMAT_RGB888
+                      ? SDL_PIXELFORMAT_RGB888
+                      : SDL_PIXELFORMAT_ARGB8888;
+  SDL_Texture* target = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, width, height);
   if (!target) {
     SDL_DestroyRenderer(renderer);
     return 0;
@@ -241,10 +284,7 @@ int openGameScreen(int window, int width, int height) {
   SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
   SDL_SetTextureScaleMode(target, SDL_ScaleModeLinear);  // smoother stretch to the desktop
   SDL_SetRenderTarget(renderer, target);
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer, &info);
-  screen = Screen{renderer, target, SDL_GetWindowID(sdlWindow), width, height,
-                  (info.flags & SDL_RENDERER_SOFTWARE) != 0};
+  screen = Screen{renderer, target, SDL_GetWindowID(sdlWindow), width, height, software, format};
   clearScreen(0x000000);
   return 1;
 }
@@ -377,6 +417,10 @@ void drawTransformed(int handle, int x, int y, int alpha) {
   bool unturned = std::fmod(found->second.angle, 360.0) == 0;
   if (screen.software && unturned && alpha < 255 &&
       mixIntoFrame(*sprite, x, y, alpha, transformBlend == SDL_BLENDMODE_ADD))
+    return;
+  if (screen.software && !unturned && alpha == 255 && transformBlend == SDL_BLENDMODE_BLEND &&
+      transformScale == SDL_ScaleModeLinear && !turnsByQuarters(found->second.angle) &&
+      turnIntoFrame(*sprite, x, y, found->second.angle))
     return;
   SDL_SetTextureBlendMode(texture, transformBlend);
   SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(alpha));

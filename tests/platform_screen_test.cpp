@@ -356,12 +356,83 @@ TEST_F(ScreenTest, FadedDrawsMixLikeSdlsBlitter) {
     for (int alpha : {1, 77, 200, 254}) {
       SCOPED_TRACE(testing::Message() << "blend " << blend << " alpha " << alpha);
       Frame mixed = drawAll(0, blend, alpha), blitted = drawAll(180, blend, alpha);
-      if (alpha > 1) EXPECT_NE(mixed.at(312, 312), drawAll(0, blend, 0).at(312, 312)) << "drawn";
+      if (alpha > 1) {
+        EXPECT_NE(mixed.at(312, 312), drawAll(0, blend, 0).at(312, 312)) << "drawn";
+      }
       for (const SDL_Point& p : places)
         for (int y = std::max(p.y, 0); y < std::min(p.y + 24, 1050); y++)
           for (int x = std::max(p.x, 0); x < std::min(p.x + 24, 1680); x++)
             ASSERT_EQ(mixed.at(x, y), blitted.at(x, y)) << "at " << x << "," << y;
     }
+}
+
+// Smoothly turned opaque draws are laid into the frame by our own code; SDL's
+// software renderer, drawing the same picture over the same ground on a
+// surface of its own, is the reference. Angles of all four quarters, and
+// places cut off by each edge of the screen.
+TEST_F(ScreenTest, TurnedDrawsLayLikeSdlsRotation) {
+  auto ground = [](int x, int y) { return static_cast<Uint32>((x * 7) & 255) << 16 | ((y * 5) & 255) << 8 | 0x40; };
+  auto hull = [](int x, int y) {
+    double dx = (x + 0.5 - 30) / 12, dy = (y + 0.5 - 30) / 27;
+    if (dx * dx + dy * dy >= 1) return 0xFF00FFu;  // the transparent colour
+    return y < 10 ? 0xF0E0C0u : ((x + y) % 7 < 3 ? 0x603010u : 0x8A5A2Au);
+  };
+  writeBmp("Data/Boden.bmp", 1680, 1050, ground);
+  writeBmp("Data/Rumpf.bmp", 60, 60, hull);
+  int groundSprite = loadSprite(spriteAuto, "Data\\Boden.bmp", spritePlain);
+  int picture = loadSprite(spriteAuto, "Data\\Rumpf.bmp", spriteForTransform);
+  setTransparentColour(picture, 0xFF00FF);
+  int handle = makeTransformable(picture);
+  struct Draw { double angle; int x, y; };
+  const Draw draws[] = {{17, 100, 100},     {45, 200, 100},   {123.4, 300, 100}, {-200.7, 400, 100},
+                        {359.5, 500, 100},  {271.25, 600, 100}, {33, -25, 400},  {210, 1650, 500},
+                        {300.5, 800, -30},  {77.7, 900, 1020}};
+  drawSprite(groundSprite, 0, 0);
+  beginTransformed();
+  setBlendMode(blendNormal);
+  setTransformedSmoothing(1);
+  for (const Draw& d : draws) {
+    rotateTransformed(handle, d.angle, rotateSet);
+    drawTransformed(handle, d.x, d.y, 255);
+  }
+  endTransformed();
+  Frame ours = frame();
+
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1680, 1050, 32, SDL_PIXELFORMAT_ARGB8888);
+  for (int y = 0; y < 1050; ++y)
+    for (int x = 0; x < 1680; ++x)
+      static_cast<Uint32*>(surface->pixels)[y * surface->pitch / 4 + x] = 0xFF000000u | ground(x, y);
+  SDL_Renderer* reference = SDL_CreateSoftwareRenderer(surface);
+  ASSERT_NE(reference, nullptr);
+  std::vector<Uint32> argb(60 * 60);
+  for (int i = 0; i < 3600; ++i) {
+    Uint32 rgb = hull(i % 60, i / 60);
+    argb[i] = rgb == 0xFF00FFu ? rgb : 0xFF000000u | rgb;
+  }
+  SDL_Texture* texture = SDL_CreateTexture(reference, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 60, 60);
+  SDL_UpdateTexture(texture, nullptr, argb.data(), 60 * 4);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  for (const Draw& d : draws) {
+    SDL_Rect place{d.x, d.y, 60, 60};
+    SDL_RenderCopyEx(reference, texture, nullptr, &place, d.angle, nullptr, SDL_FLIP_NONE);
+  }
+  SDL_RenderPresent(reference);
+  int drawn = 0, worst = 0;
+  for (int y = 0; y < 1050; ++y)
+    for (int x = 0; x < 1680; ++x) {
+      Uint32 theirs = static_cast<Uint32*>(surface->pixels)[y * surface->pitch / 4 + x];
+      unsigned mine = ours.at(x, y);
+      drawn += mine != ground(x, y);
+      for (int shift = 0; shift < 24; shift += 8)
+        worst = std::max(worst, std::abs(channel(mine, shift) - channel(theirs, shift)));
+    }
+  SDL_DestroyRenderer(reference);
+  SDL_FreeSurface(surface);
+  EXPECT_GT(drawn, 6 * 900) << "the hulls were drawn";
+  // SDL's blitter may mix a half-covered edge pixel by a slightly
+  // different formula on another processor; the turn itself must match.
+  EXPECT_LE(worst, 1);
 }
 
 TEST_F(ScreenTest, ClosedScreenIgnoresDrawsAndReopensWithSprites) {
