@@ -27,6 +27,14 @@ bool turnsByQuarters(double angle);
 // turned by angle degrees clockwise about its centre.
 SDL_Rect turnedArea(int w, int h, int x, int y, double angle);
 // turn.cpp: lays the picture (ARGB, alpha 0 left out) turned so, smoothly
-// and blended by its alpha, into patch, the frame pixels of area.
+// and blended by its alpha, into patch, the frame pixels of area, rows
+// pitch pixels apart.
 void layTurned(const Uint32* argb, int w, int h, int x, int y, double angle, Uint32* patch,
-               const SDL_Rect& area);
+               int pitch, const SDL_Rect& area);
+// mix_rows.cpp: a row of faded picture pixels (colours already scaled by
+// the opacity, alpha byte 0) added to the frame, each channel saturating.
+void addRow(Uint32* frame, const Uint32* faded, int count);
+// mix_rows.cpp: the same laid over the frame by the opacity alpha, leaving
+// out the picture's transparent colour.
+void layRow(Uint32* frame, const Uint32* faded, const Uint32* picture, Uint32 transparent,
+            int alpha, int count);

@@ -11,9 +11,6 @@
 #include <map>
 #include <memory>
 #include <vector>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "platform/internal.h"
 #include "platform/sdl_shared.h"
@@ -36,12 +33,15 @@ struct Transformable {
   double angle = 0;
 };
 
+// With a hardware renderer the frame is a target texture. Without one it
+// is a surface of our own under a software renderer, so that the sprite
+// mixers below can work on its pixels directly.
 struct Screen {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* target = nullptr;
+  SDL_Surface* frame = nullptr;
   Uint32 windowId = 0;
   int width = 0, height = 0;
-  bool software = false;
   Uint32 format = SDL_PIXELFORMAT_ARGB8888;  // of the frame
 };
 
@@ -50,7 +50,6 @@ std::map<int, Sprite> sprites;
 std::map<int, Transformable> transformables;
 SDL_BlendMode transformBlend = SDL_BLENDMODE_BLEND;
 SDL_ScaleMode transformScale = SDL_ScaleModeNearest;
-std::vector<Uint32> framePatch;  // the part of the frame under a faded sprite
 
 void forgetTextures(Sprite& sprite, bool destroy) {
   if (destroy && sprite.texture) SDL_DestroyTexture(sprite.texture);
@@ -64,24 +63,84 @@ void forgetSpriteTextures(bool destroy) {
   for (auto& entry : sprites) forgetTextures(entry.second, destroy);
 }
 
-// SDL destroys a window's renderer together with the window; notice that
-// and drop our pointers instead of using them.
+void destroyScreen(bool ownsRenderer) {
+  forgetSpriteTextures(ownsRenderer);
+  forgetTextTextures(ownsRenderer);
+  if (ownsRenderer) {
+    if (screen.target) SDL_DestroyTexture(screen.target);
+    SDL_DestroyRenderer(screen.renderer);
+  }
+  SDL_FreeSurface(screen.frame);
+  screen = Screen{};
+}
+
+// SDL destroys a window's renderer together with the window, but not one
+// that draws into our own frame; notice a closed window either way.
 bool screenAlive() {
   if (!screen.renderer) return false;
   SDL_Window* window = SDL_GetWindowFromID(screen.windowId);
-  if (window && SDL_GetRenderer(window) == screen.renderer) return true;
-  forgetSpriteTextures(false);
-  forgetTextTextures(false);
-  screen = Screen{};
+  if (window && (screen.frame || SDL_GetRenderer(window) == screen.renderer)) return true;
+  destroyScreen(screen.frame != nullptr);
   return false;
 }
 
-SDL_Renderer* createRenderer(SDL_Window* window) {
-  const Uint32 flags = SDL_RENDERER_TARGETTEXTURE;
-  SDL_Renderer* renderer =
-      SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_SOFTWARE);
-  return renderer;
+bool openHardwareScreen(SDL_Window* window, int width, int height) {
+  SDL_Renderer* renderer = SDL_CreateRenderer(
+      window, -1, SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!renderer) return false;
+  SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!target) {
+    SDL_DestroyRenderer(renderer);
+    return false;
+  }
+  SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(target, SDL_ScaleModeLinear);  // smoother stretch to the desktop
+  SDL_SetRenderTarget(renderer, target);
+  screen.renderer = renderer;
+  screen.target = target;
+  return true;
+}
+
+// In the window's own format, presenting the frame is a plain stretch
+// rather than a stretch and a conversion of every pixel.
+bool openSoftwareScreen(SDL_Window* window, int width, int height) {
+  Uint32 format = SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_ARGB8888
+                      ? SDL_PIXELFORMAT_ARGB8888
+                      : SDL_PIXELFORMAT_RGB888;
+  SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
+  if (!frame) return false;
+  SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(frame);
+  if (!renderer) {
+    SDL_FreeSurface(frame);
+    return false;
+  }
+  screen.renderer = renderer;
+  screen.frame = frame;
+  screen.format = format;
+  return true;
+}
+
+void presentSoftwareFrame(SDL_Window* window) {
+  SDL_RenderFlush(screen.renderer);
+  SDL_Surface* shown = SDL_GetWindowSurface(window);
+  if (!shown) return;
+  if (shown->w == screen.width && shown->h == screen.height)
+    SDL_BlitSurface(screen.frame, nullptr, shown, nullptr);
+  else if (shown->format->format == screen.format)
+    SDL_SoftStretchLinear(screen.frame, nullptr, shown, nullptr);
+  else
+    SDL_BlitScaled(screen.frame, nullptr, shown, nullptr);
+  SDL_UpdateWindowSurface(window);
+}
+
+int framePitch() { return screen.frame->pitch / 4; }
+
+// The frame's pixels from (x, y) on, once SDL has drawn all it was given.
+Uint32* framePixels(int x, int y) {
+  SDL_RenderFlush(screen.renderer);
+  return static_cast<Uint32*>(screen.frame->pixels) + static_cast<size_t>(y) * framePitch() + x;
 }
 
 Sprite* findSprite(int number) {
@@ -146,76 +205,35 @@ const std::vector<Uint32>& fadedPixels(Sprite& sprite, int alpha) {
   return faded;
 }
 
-// Byte-wise saturating sum, as SDL's additive blending clamps each channel.
-void addRow(Uint32* frame, const Uint32* faded, int count) {
-  int i = 0;
-#ifdef __SSE2__
-  for (; i + 4 <= count; i += 4) {
-    __m128i sum = _mm_adds_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(frame + i)),
-                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(faded + i)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(frame + i), sum);
-  }
-#endif
-  for (; i < count; ++i) {
-    Uint32 mixed = frame[i] & 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8)
-      mixed |= SDL_min(((frame[i] >> shift) & 255) + ((faded[i] >> shift) & 255), 255u) << shift;
-    frame[i] = mixed;
-  }
-}
-
-// Laying over: the frame keeps (255 - alpha) * v / 255 of each channel.
-void layRow(Uint32* frame, const Uint32* faded, const Uint32* picture, Uint32 transparent,
-            const Uint8* kept, int alpha, int count) {
-  for (int i = 0; i < count; ++i) {
-    if (picture[i] == transparent) continue;
-    Uint32 mixed = (alpha + kept[frame[i] >> 24]) << 24;
-    for (int shift = 0; shift < 24; shift += 8)
-      mixed |= (((faded[i] >> shift) & 255) + kept[(frame[i] >> shift) & 255]) << shift;
-    frame[i] = mixed;
-  }
-}
-
-bool readFramePatch(const SDL_Rect& part) {
-  framePatch.resize(static_cast<size_t>(part.w) * part.h);
-  return SDL_RenderReadPixels(screen.renderer, &part, screen.format, framePatch.data(),
-                              part.w * 4) == 0;
-}
-
 // SDL's software renderer has no fast blitter for a sprite whose opacity
-// is modulated; reading back the patch of the frame under it and mixing
-// it here with the same arithmetic costs a fraction of its generic one.
-bool mixIntoFrame(Sprite& sprite, int x, int y, int alpha, bool additive) {
+// is modulated; mixing it into the frame here with the same arithmetic
+// costs a fraction of its generic one.
+void mixIntoFrame(Sprite& sprite, int x, int y, int alpha, bool additive) {
   const Picture& picture = *sprite.picture;
   SDL_Rect place{x, y, picture.w, picture.h}, whole{0, 0, screen.width, screen.height}, part;
-  if (!SDL_IntersectRect(&place, &whole, &part)) return true;
-  if (!readFramePatch(part)) return false;
+  if (!SDL_IntersectRect(&place, &whole, &part)) return;
   const std::vector<Uint32>& faded = fadedPixels(sprite, alpha);
-  Uint8 kept[256];
-  for (int v = 0; v < 256 && !additive; ++v) kept[v] = static_cast<Uint8>((255 - alpha) * v / 255);
-  for (int row = 0; row < part.h; ++row) {
+  Uint32* frame = framePixels(part.x, part.y);
+  for (int row = 0; row < part.h; ++row, frame += framePitch()) {
     size_t from = static_cast<size_t>(part.y - y + row) * picture.w + (part.x - x);
-    Uint32* frame = &framePatch[static_cast<size_t>(row) * part.w];
     if (additive)
       addRow(frame, &faded[from], part.w);
     else
       layRow(frame, &faded[from], &picture.pixels[from], static_cast<Uint32>(sprite.transparent),
-             kept, alpha, part.w);
+             alpha, part.w);
   }
-  return SDL_UpdateTexture(screen.target, &part, framePatch.data(), part.w * 4) == 0;
 }
 
 // The software renderer would make a turned copy of the picture first;
-// turning it straight into the patch of the frame under it is far cheaper.
-bool turnIntoFrame(Sprite& sprite, int x, int y, double angle) {
+// turning it straight into the frame is far cheaper.
+void turnIntoFrame(Sprite& sprite, int x, int y, double angle) {
   const Picture& picture = *sprite.picture;
   SDL_Rect place = turnedArea(picture.w, picture.h, x, y, angle), part;
   SDL_Rect whole{0, 0, screen.width, screen.height};
-  if (!SDL_IntersectRect(&place, &whole, &part)) return true;
-  if (!readFramePatch(part)) return false;
+  if (!SDL_IntersectRect(&place, &whole, &part)) return;
   if (sprite.argb.empty()) sprite.argb = argbPixels(sprite);  // kept: ships turn every frame
-  layTurned(sprite.argb.data(), picture.w, picture.h, x, y, angle, framePatch.data(), part);
-  return SDL_UpdateTexture(screen.target, &part, framePatch.data(), part.w * 4) == 0;
+  layTurned(sprite.argb.data(), picture.w, picture.h, x, y, angle, framePixels(part.x, part.y),
+            framePitch(), part);
 }
 
 const std::vector<unsigned char>& spriteMask(Sprite& sprite) {
@@ -266,37 +284,20 @@ int openGameScreen(int window, int width, int height) {
   closeGameScreen();
   SDL_Window* sdlWindow = gameSdlWindow(window);
   if (!sdlWindow || width <= 0 || height <= 0) return 0;
-  SDL_Renderer* renderer = createRenderer(sdlWindow);
-  if (!renderer) return 0;
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer, &info);
-  bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-  // In software the frame is a plain surface; in the window's own format,
-  // presenting it is a straight stretch instead of a stretch and a convert.
-  Uint32 format = software && SDL_GetWindowPixelFormat(sdlWindow) == SDL_PIXELFORMAT_RGB888
-                      ? SDL_PIXELFORMAT_RGB888
-                      : SDL_PIXELFORMAT_ARGB8888;
-  SDL_Texture* target = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, width, height);
-  if (!target) {
-    SDL_DestroyRenderer(renderer);
+  screen.width = width;
+  screen.height = height;
+  if (!openHardwareScreen(sdlWindow, width, height) && !openSoftwareScreen(sdlWindow, width, height)) {
+    screen = Screen{};
     return 0;
   }
-  SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
-  SDL_SetTextureScaleMode(target, SDL_ScaleModeLinear);  // smoother stretch to the desktop
-  SDL_SetRenderTarget(renderer, target);
-  screen = Screen{renderer, target, SDL_GetWindowID(sdlWindow), width, height, software, format};
+  screen.windowId = SDL_GetWindowID(sdlWindow);
   clearScreen(0x000000);
   return 1;
 }
 
 void closeGameScreen() {
   if (!screenAlive()) return;
-  forgetSpriteTextures(true);
-  forgetTextTextures(true);
-  SDL_DestroyTexture(screen.target);
-  SDL_DestroyRenderer(screen.renderer);
-  screen = Screen{};
-  framePatch = std::vector<Uint32>();
+  destroyScreen(true);
   // The sea's textures leave some 60 MB of free heap behind; give it back
   // so the resident size does not stay at its peak between matches.
   malloc_trim(0);
@@ -313,6 +314,10 @@ void clearScreen(int rgb) {
 void presentFrame() {
   noteFramePresented();
   if (!screenAlive()) return;
+  if (screen.frame) {
+    presentSoftwareFrame(SDL_GetWindowFromID(screen.windowId));
+    return;
+  }
   SDL_SetRenderTarget(screen.renderer, nullptr);
   SDL_RenderCopy(screen.renderer, screen.target, nullptr, nullptr);
   SDL_RenderPresent(screen.renderer);
@@ -415,13 +420,15 @@ void drawTransformed(int handle, int x, int y, int alpha) {
   if (!texture) return;
   alpha = SDL_clamp(alpha, 0, 255);
   bool unturned = std::fmod(found->second.angle, 360.0) == 0;
-  if (screen.software && unturned && alpha < 255 &&
-      mixIntoFrame(*sprite, x, y, alpha, transformBlend == SDL_BLENDMODE_ADD))
+  if (screen.frame && unturned && alpha < 255) {
+    mixIntoFrame(*sprite, x, y, alpha, transformBlend == SDL_BLENDMODE_ADD);
     return;
-  if (screen.software && !unturned && alpha == 255 && transformBlend == SDL_BLENDMODE_BLEND &&
-      transformScale == SDL_ScaleModeLinear && !turnsByQuarters(found->second.angle) &&
-      turnIntoFrame(*sprite, x, y, found->second.angle))
+  }
+  if (screen.frame && !unturned && alpha == 255 && transformBlend == SDL_BLENDMODE_BLEND &&
+      transformScale == SDL_ScaleModeLinear && !turnsByQuarters(found->second.angle)) {
+    turnIntoFrame(*sprite, x, y, found->second.angle);
     return;
+  }
   SDL_SetTextureBlendMode(texture, transformBlend);
   SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(alpha));
   SDL_SetTextureScaleMode(texture, transformScale);

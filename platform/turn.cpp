@@ -129,7 +129,7 @@ SDL_Rect turnedArea(int w, int h, int x, int y, double angle) {
 }
 
 void layTurned(const Uint32* argb, int w, int h, int x, int y, double angle, Uint32* patch,
-               const SDL_Rect& area) {
+               int pitch, const SDL_Rect& area) {
   Turn t = turnOf(w, h, angle);
   int cx = static_cast<int>(t.cx * 65536.0), cy = static_cast<int>(t.cy * 65536.0);
   int left = area.x - (x + t.box.x), top = area.y - (y + t.box.y);
@@ -137,7 +137,7 @@ void layTurned(const Uint32* argb, int w, int h, int x, int y, double angle, Uin
     double fromX = t.box.x + 0.5 - t.cx, fromY = t.box.y + top + row + 0.5 - t.cy;
     int sdx = static_cast<int>(t.icos * fromX - t.isin * fromY + cx - fpHalf) + t.icos * left;
     int sdy = static_cast<int>(t.isin * fromX + t.icos * fromY + cy - fpHalf) + t.isin * left;
-    Uint32* out = patch + static_cast<size_t>(row) * area.w;
+    Uint32* out = patch + static_cast<size_t>(row) * pitch;
     // Most of the turned square is empty; only walk the part over the picture.
     int from = 0, to = area.w;
     narrowColumns(sdx, t.icos, (w - 1) * 65536 - 1, from, to);

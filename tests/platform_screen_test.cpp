@@ -121,17 +121,14 @@ TEST_F(ScreenTest, PresentStretchesTheFrameOverTheWholeWindow) {
   clearScreen(0x0177FE);
   drawSprite(loadSprite(spriteAuto, "Data\\Ecke.bmp", spritePlain), 1600, 1000);
   presentFrame();
-  // Read what the window shows, not the logical screen.
-  SDL_Renderer* renderer = gameRenderer();
-  SDL_Texture* logical = SDL_GetRenderTarget(renderer);
-  SDL_SetRenderTarget(renderer, nullptr);
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer, &w, &h);
-  std::vector<Uint32> shown(static_cast<size_t>(w) * h);
-  ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, shown.data(), w * 4), 0);
-  SDL_SetRenderTarget(renderer, logical);
-  ASSERT_EQ(w, 640);
-  ASSERT_EQ(h, 400);
+  // Read what the window shows, not the logical screen; without a
+  // hardware renderer that is the window's own surface.
+  SDL_Surface* window = SDL_GetWindowSurface(gameSdlWindow(5));
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->w, 640);
+  ASSERT_EQ(window->h, 400);
+  ASSERT_EQ(window->pitch, 640 * 4);
+  const Uint32* shown = static_cast<const Uint32*>(window->pixels);
   EXPECT_EQ(shown[0] & 0xFFFFFF, 0x0177FEu);
   EXPECT_EQ(shown[399 * 640 + 639] & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(shown[385 * 640 + 600] & 0xFFFFFF, 0x0177FEu);
