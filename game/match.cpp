@@ -17,7 +17,6 @@
 #include "sim/ships.h"
 
 namespace {
-constexpr int matchWindow = 5;
 constexpr int countdownTimer = 280;
 constexpr int countdownColour = 0x000087;
 constexpr int white = 0xFFFFFF;

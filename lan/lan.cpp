@@ -16,7 +16,6 @@ namespace {
 constexpr int8_t stateType = 0;
 constexpr int8_t shipListType = 1;
 
-constexpr int matchWindow = 5;
 
 bool takeMessage(int connection, Message message) {
   if (bufferedBytes(connection) < messageSize) return false;

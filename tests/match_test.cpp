@@ -134,7 +134,9 @@ TEST_P(MatchQuestions, AnswersDecideHowTheMatchEnds) {
   std::vector<std::string> expected;
   for (const std::string& q : c.asked) expected.push_back("Kaperwind|" + q);
   EXPECT_EQ(asked, expected);
-  if (c.goesOn) ASSERT_TRUE(playMatchFrame()) << "the match runs on after No";
+  if (c.goesOn) {
+    ASSERT_TRUE(playMatchFrame()) << "the match runs on after No";
+  }
   closeMatch();
   EXPECT_EQ(loopState, c.loopStateAfter);
 }
