@@ -1,6 +1,6 @@
-// The match screen: an SDL renderer drawing into a logical target texture
-// that each presented frame stretches over the whole window; sprites with
-// a transparent colour and their collision masks; transformable sprites.
+// The match screen: an SDL renderer drawing into a logical frame that each
+// presented frame stretches over the whole window; sprites with a
+// transparent colour and their collision masks; transformable sprites.
 #include "platform/screen.h"
 
 #include <SDL.h>
@@ -8,6 +8,7 @@
 #include <malloc.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -21,7 +22,6 @@ struct Sprite {
   std::shared_ptr<const Picture> picture;
   int transparent = 0x000000;
   SDL_Texture* texture = nullptr;     // built on first draw
-  SDL_Texture* opaque = nullptr;      // in the frame's format, for opaque draws
   std::vector<Uint32> argb;           // texture pixels, kept once drawn turned
   std::vector<unsigned char> mask;    // 1 = solid pixel; built on first test
   // Software renderer: colours scaled by each opacity drawn (256 at most).
@@ -53,8 +53,7 @@ SDL_ScaleMode transformScale = SDL_ScaleModeNearest;
 
 void forgetTextures(Sprite& sprite, bool destroy) {
   if (destroy && sprite.texture) SDL_DestroyTexture(sprite.texture);
-  if (destroy && sprite.opaque) SDL_DestroyTexture(sprite.opaque);
-  sprite.texture = sprite.opaque = nullptr;
+  sprite.texture = nullptr;
   sprite.argb.clear();
   sprite.faded.clear();
 }
@@ -167,25 +166,14 @@ std::vector<Uint32> argbPixels(const Sprite& sprite) {
   return argb;
 }
 
-SDL_Texture* newTexture(const Sprite& sprite, Uint32 format) {
-  const Picture& picture = *sprite.picture;
-  SDL_Texture* texture =
-      SDL_CreateTexture(screen.renderer, format, SDL_TEXTUREACCESS_STATIC, picture.w, picture.h);
-  if (texture) SDL_UpdateTexture(texture, nullptr, argbPixels(sprite).data(), picture.w * 4);
-  return texture;
-}
-
 SDL_Texture* spriteTexture(Sprite& sprite) {
-  if (!sprite.texture && screenAlive()) sprite.texture = newTexture(sprite, SDL_PIXELFORMAT_ARGB8888);
-  return sprite.texture;
-}
-
-// Drawn without blending, a picture in the frame's own format is a plain
-// copy; in another one every pixel is converted (the sea is the whole frame).
-SDL_Texture* opaqueTexture(Sprite& sprite) {
-  if (!screenAlive() || screen.format == SDL_PIXELFORMAT_ARGB8888) return spriteTexture(sprite);
-  if (!sprite.opaque) sprite.opaque = newTexture(sprite, screen.format);
-  return sprite.opaque;
+  if (sprite.texture || !screenAlive()) return sprite.texture;
+  const Picture& picture = *sprite.picture;
+  SDL_Texture* texture = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STATIC, picture.w, picture.h);
+  if (texture) SDL_UpdateTexture(texture, nullptr, argbPixels(sprite).data(), picture.w * 4);
+  sprite.texture = texture;
+  return texture;
 }
 
 // The sprite's colours scaled by an opacity as SDL's software blitter
@@ -203,6 +191,24 @@ const std::vector<Uint32>& fadedPixels(Sprite& sprite, int alpha) {
       faded[i] |= ((rgb >> shift) & 255) * alpha / 255 << shift;
   }
   return faded;
+}
+
+// An opaque picture is copied into our own frame as it is: the sea covers
+// the whole frame in every one of its 250 pictures, and needs no textures.
+void copyIntoFrame(const Sprite& sprite, int x, int y) {
+  const Picture& picture = *sprite.picture;
+  SDL_Rect place{x, y, picture.w, picture.h}, whole{0, 0, screen.width, screen.height}, part;
+  if (!SDL_IntersectRect(&place, &whole, &part)) return;
+  // A frame with alpha must stay opaque; the picture's pixels have none.
+  Uint32 opaque = screen.format == SDL_PIXELFORMAT_ARGB8888 ? 0xFF000000u : 0;
+  Uint32* frame = framePixels(part.x, part.y);
+  for (int row = 0; row < part.h; ++row, frame += framePitch()) {
+    const unsigned* from = &picture.pixels[static_cast<size_t>(part.y - y + row) * picture.w + (part.x - x)];
+    if (!opaque)
+      std::memcpy(frame, from, static_cast<size_t>(part.w) * 4);
+    else
+      for (int i = 0; i < part.w; ++i) frame[i] = from[i] | opaque;
+  }
 }
 
 // SDL's software renderer has no fast blitter for a sprite whose opacity
@@ -249,7 +255,11 @@ const std::vector<unsigned char>& spriteMask(Sprite& sprite) {
 void drawSpriteWith(int number, int x, int y, SDL_BlendMode mode) {
   Sprite* sprite = findSprite(number);
   if (!sprite) return;
-  SDL_Texture* texture = mode == SDL_BLENDMODE_NONE ? opaqueTexture(*sprite) : spriteTexture(*sprite);
+  if (screenAlive() && screen.frame && mode == SDL_BLENDMODE_NONE) {
+    copyIntoFrame(*sprite, x, y);
+    return;
+  }
+  SDL_Texture* texture = spriteTexture(*sprite);
   if (!texture) return;
   SDL_SetTextureBlendMode(texture, mode);
   SDL_SetTextureAlphaMod(texture, 255);

@@ -195,6 +195,31 @@ TEST_F(ScreenTest, OpaqueAndTransparentDraws) {
   EXPECT_EQ(f.at(31, 11), 0xFFFFFFu);
 }
 
+// Opaque draws cut off by each edge, in their order among the other draws:
+// a blended draw before one is covered by it, one after lies on top.
+TEST_F(ScreenTest, OpaqueDrawsAreCutOffAtEveryEdgeAndKeepTheirOrder) {
+  auto tile = [](int x, int y) { return static_cast<unsigned>(x << 16 | y << 8 | 0x55); };
+  writeBmp("Data/Kachel.bmp", 40, 30, tile);
+  writeBmp("Data/Punkt.bmp", 4, 4, solid(0xFFFF00));
+  int sprite = loadSprite(spriteAuto, "Data\\Kachel.bmp", spritePlain);
+  int dot = loadSprite(spriteAuto, "Data\\Punkt.bmp", spritePlain);
+  const SDL_Point places[] = {{-13, -7}, {1660, -5}, {-9, 1040}, {1655, 1035}, {800, 500}};
+  clearScreen(0x203040);
+  drawSpriteTransparent(dot, 810, 510);  // covered by the tile drawn next
+  for (const SDL_Point& p : places) drawSprite(sprite, p.x, p.y);
+  drawSpriteTransparent(dot, 820, 515);  // on top of it
+  Frame f = frame();
+  for (const SDL_Point& p : places)
+    for (int y = p.y - 2; y < p.y + 32; y++)
+      for (int x = p.x - 2; x < p.x + 42; x++) {
+        if (x < 0 || y < 0 || x >= 1680 || y >= 1050) continue;
+        bool inside = x >= p.x && x < p.x + 40 && y >= p.y && y < p.y + 30;
+        bool onTop = x >= 820 && x < 824 && y >= 515 && y < 519;
+        unsigned expected = onTop ? 0xFFFF00u : inside ? tile(x - p.x, y - p.y) : 0x203040u;
+        ASSERT_EQ(f.at(x, y), expected) << "at " << x << "," << y;
+      }
+}
+
 TEST_F(ScreenTest, JpegSpritesDecodeToTheirColours) {
   writeJpeg("Data/Wasser.jpg", 32, 16, [](int x, int) { return x < 16 ? 0x0177FEu : 0xF0C020u; });
   ASSERT_EQ(loadSprite(0, "Data\\Wasser.jpg", spritePlain), 0);
