@@ -8,7 +8,6 @@
 #include <malloc.h>
 
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -195,20 +194,17 @@ const std::vector<Uint32>& fadedPixels(Sprite& sprite, int alpha) {
 
 // An opaque picture is copied into our own frame as it is: the sea covers
 // the whole frame in every one of its 250 pictures, and needs no textures.
+// SDL's copy streams past the cache, where memcpy would read the frame in.
 void copyIntoFrame(const Sprite& sprite, int x, int y) {
   const Picture& picture = *sprite.picture;
-  SDL_Rect place{x, y, picture.w, picture.h}, whole{0, 0, screen.width, screen.height}, part;
-  if (!SDL_IntersectRect(&place, &whole, &part)) return;
-  // A frame with alpha must stay opaque; the picture's pixels have none.
-  Uint32 opaque = screen.format == SDL_PIXELFORMAT_ARGB8888 ? 0xFF000000u : 0;
-  Uint32* frame = framePixels(part.x, part.y);
-  for (int row = 0; row < part.h; ++row, frame += framePitch()) {
-    const unsigned* from = &picture.pixels[static_cast<size_t>(part.y - y + row) * picture.w + (part.x - x)];
-    if (!opaque)
-      std::memcpy(frame, from, static_cast<size_t>(part.w) * 4);
-    else
-      for (int i = 0; i < part.w; ++i) frame[i] = from[i] | opaque;
-  }
+  SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<unsigned*>(picture.pixels.data()), picture.w, picture.h, 32, picture.w * 4,
+      SDL_PIXELFORMAT_RGB888);
+  if (!from) return;
+  SDL_Rect place{x, y, picture.w, picture.h};
+  SDL_RenderFlush(screen.renderer);
+  SDL_BlitSurface(from, nullptr, screen.frame, &place);
+  SDL_FreeSurface(from);
 }
 
 // SDL's software renderer has no fast blitter for a sprite whose opacity
