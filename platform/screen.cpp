@@ -238,6 +238,22 @@ void turnIntoFrame(Sprite& sprite, int x, int y, double angle) {
             framePitch(), part);
 }
 
+// Without a hardware renderer, the draws SDL's renderer has no fast way
+// for go into our own frame; the rest are left to it.
+bool drawnIntoFrame(Sprite& sprite, int x, int y, double angle, int alpha) {
+  if (!screen.frame) return false;
+  bool unturned = std::fmod(angle, 360.0) == 0;
+  if (unturned && alpha < 255) {
+    mixIntoFrame(sprite, x, y, alpha, transformBlend == SDL_BLENDMODE_ADD);
+    return true;
+  }
+  if (unturned || alpha < 255 || transformBlend != SDL_BLENDMODE_BLEND ||
+      transformScale != SDL_ScaleModeLinear || turnsByQuarters(angle))
+    return false;
+  turnIntoFrame(sprite, x, y, angle);
+  return true;
+}
+
 const std::vector<unsigned char>& spriteMask(Sprite& sprite) {
   if (sprite.mask.empty()) {
     const Picture& picture = *sprite.picture;
@@ -421,20 +437,12 @@ void drawTransformed(int handle, int x, int y, int alpha) {
   auto found = transformables.find(handle);
   if (found == transformables.end()) return;
   Sprite* sprite = findSprite(found->second.sprite);
-  if (!sprite) return;
+  if (!sprite || !screenAlive()) return;
+  alpha = SDL_clamp(alpha, 0, 255);
+  if (drawnIntoFrame(*sprite, x, y, found->second.angle, alpha)) return;
   SDL_Texture* texture = spriteTexture(*sprite);
   if (!texture) return;
-  alpha = SDL_clamp(alpha, 0, 255);
   bool unturned = std::fmod(found->second.angle, 360.0) == 0;
-  if (screen.frame && unturned && alpha < 255) {
-    mixIntoFrame(*sprite, x, y, alpha, transformBlend == SDL_BLENDMODE_ADD);
-    return;
-  }
-  if (screen.frame && !unturned && alpha == 255 && transformBlend == SDL_BLENDMODE_BLEND &&
-      transformScale == SDL_ScaleModeLinear && !turnsByQuarters(found->second.angle)) {
-    turnIntoFrame(*sprite, x, y, found->second.angle);
-    return;
-  }
   SDL_SetTextureBlendMode(texture, transformBlend);
   SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(alpha));
   SDL_SetTextureScaleMode(texture, transformScale);
