@@ -5,6 +5,7 @@
 // FLTK's headers bring in Xlib macros: after GoogleTest.
 #include <FL/Fl_Widget.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,8 +45,19 @@ Box window(int number) {
   return b;
 }
 
-// The whole X screen as a PNG; true when the file was written.
+// A window is painted only when the X server's expose for it has come
+// back and been handled; on a loaded machine five passes may not see it.
+void settle() {
+  for (int i = 0; i < 3; i++) {
+    passes(2);
+    XSync(fl_display, False);
+  }
+}
+
+// The whole X screen as a PNG, once every window is painted; true when
+// the file was written.
 bool screenshot(const std::string& name) {
+  settle();
   std::string file = "/tmp/kaperwind-menu-" + name + ".png";
   std::remove(file.c_str());
   std::string command = "import -window root " + file + " 2>/dev/null";
