@@ -55,6 +55,15 @@ std::string knownGroup(bool& found) {
   return std::string();
 }
 
+// "]" would end the name's group header in the file ("[A]B]" reads back
+// as "A"), and a control character could break its line.
+std::string nameCharacters(const std::string& typed) {
+  std::string kept;
+  for (char c : typed)
+    if (c != ']' && c != '\x7F' && static_cast<unsigned char>(c) >= 0x20) kept += c;
+  return kept;
+}
+
 int classNumber(size_t ship) { return ship < ships.size() ? ships[ship].classIndex + 1 : 0; }
 
 void drawNamePanel() {
@@ -106,7 +115,7 @@ void addHighscoreRow() {
 
 void enterHighscoreName() {
   pollKeyboard();
-  playerName += typedCharacters();
+  playerName += nameCharacters(typedCharacters());
   if (keyReleased(scanCode::backspace)) removeLastCharacter(playerName);
   // An empty name would have no group of its own: Return waits for one.
   if (keyReleased(scanCode::enter) && !playerName.empty()) storeHighscore();

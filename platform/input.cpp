@@ -66,8 +66,9 @@ struct KeyState {
 
 KeyState keys[keyCount];
 int lastPressed = -1;        // the key a following text event belongs to
-std::string typedPending;    // let go since the last poll
-std::string typedAtPoll;     // what typedCharacters hands out
+// Let go in this frame and not handed out yet: a frame polls the keyboard
+// several times, and only the name entry asks for the characters.
+std::string typedPending;
 std::vector<SDL_Joystick*> joysticks;
 
 bool validKey(int code) { return code > 0 && code < keyCount; }
@@ -180,7 +181,10 @@ void pumpSdlEvents() {
   while (SDL_PollEvent(&event)) handleEvent(event);
 }
 
+// What nobody asked for in its frame is dropped, so the steering keys of
+// a match do not turn up in a name typed at its end.
 void noteFramePresented() {
+  typedPending.clear();
   for (KeyState& key : keys) {
     key.downThisFrame = false;
     key.tapped = false;
@@ -198,8 +202,6 @@ int initJoysticks() {
 
 int pollKeyboard() {
   pumpSdlEvents();
-  typedAtPoll.swap(typedPending);
-  typedPending.clear();
   return videoUp() ? 1 : 0;
 }
 
@@ -218,13 +220,16 @@ int keyReleased(int code) {
   return 1;
 }
 
-std::string typedCharacters() { return typedAtPoll; }
+std::string typedCharacters() {
+  std::string typed;
+  typed.swap(typedPending);
+  return typed;
+}
 
 void resetKeyboard() {
   for (KeyState& key : keys) key = KeyState{};
   lastPressed = -1;
   typedPending.clear();
-  typedAtPoll.clear();
 }
 
 int sdlScancodeOf(int code) {

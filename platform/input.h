@@ -23,8 +23,9 @@ int keyHeld(int code);
 // True once for a key that an earlier test saw held (or that went down
 // and up since the last frame) and that is up now.
 int keyReleased(int code);
-// Characters of the keys let go since the previous poll, in the current
-// layout and shift state, UTF-8; Return and Backspace give none.
+// Characters of the keys let go in this frame (since the last presented
+// frame) that no earlier call has handed out, in the current layout and
+// shift state, UTF-8; Return and Backspace give none.
 std::string typedCharacters();
 // Forget held keys, latches and typed text (start of a match).
 void resetKeyboard();
