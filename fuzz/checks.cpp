@@ -175,11 +175,11 @@ std::string checkLanStream(const uint8_t* data, size_t size) {
   clientTable = serverTable = ships;
   std::string clientBuffer, serverBuffer;
   size_t taken = 0;
-  // One poll on each side: at most one whole message each.
+  // One poll on each side: every whole message that has arrived.
   auto poll = [&]() -> std::string {
     Message m;
     std::string why;
-    if (clientBuffer.size() >= messageSize) {
+    while (why.empty() && clientBuffer.size() >= messageSize) {
       std::memcpy(m, clientBuffer.data(), messageSize);
       clientBuffer.erase(0, messageSize);
       ships = clientTable;
@@ -187,7 +187,7 @@ std::string checkLanStream(const uint8_t* data, size_t size) {
       clientTable = ships;
       taken++;
     }
-    if (why.empty() && serverBuffer.size() >= messageSize) {
+    while (why.empty() && serverBuffer.size() >= messageSize) {
       std::memcpy(m, serverBuffer.data(), messageSize);
       serverBuffer.erase(0, messageSize);
       ships = serverTable;
@@ -203,10 +203,6 @@ std::string checkLanStream(const uint8_t* data, size_t size) {
     clientBuffer.append(reinterpret_cast<const char*>(stream + at), n);
     serverBuffer.append(reinterpret_cast<const char*>(stream + at), n);
     at += n;
-    std::string why = poll();
-    if (!why.empty()) return why;
-  }
-  while (clientBuffer.size() >= messageSize) {
     std::string why = poll();
     if (!why.empty()) return why;
   }

@@ -1,6 +1,8 @@
 // What travels between LAN server and client, and when it is applied.
-// Each poll takes at most one whole message; a peer that leaves is
-// dropped and the match goes on without it.
+// Each poll takes every whole message that has arrived, oldest first, so
+// a peer whose messages piled up (a question box held this machine's
+// frames, or the peer runs faster) is never shown late. A peer that
+// leaves is dropped and the match goes on without it.
 #include "lan/lan.h"
 
 #include <cstdint>
@@ -15,7 +17,10 @@ namespace {
 
 constexpr int8_t stateType = 0;
 constexpr int8_t shipListType = 1;
-
+static_assert(messageSize == netMessageSize, "the connections report whole messages");
+// A peer that floods the connection cannot hold a frame for longer than
+// taking this many messages.
+constexpr int messagesPerPoll = 4096;
 
 bool takeMessage(int connection, Message message) {
   if (bufferedBytes(connection) < messageSize) return false;
@@ -73,18 +78,22 @@ void sendServerState() {
 }
 
 void pollLanServer() {
-  int event = serverEvent();
-  int connection = eventConnection();
-  if (event == netConnected) {
-    clientConnection = connection;
-    clientConnected = 1;
-    sendShipList();
-  } else if (event == netData) {
-    clientConnection = connection;
-    Message message;
-    if (takeMessage(connection, message)) decodeClientShip(message);
-  } else if (event == netGone) {
-    dropClient(connection);
+  for (int handled = 0; handled < messagesPerPoll; handled++) {
+    int event = serverEvent();
+    int connection = eventConnection();
+    if (event == netNone) return;
+    if (event == netConnected) {
+      clientConnection = connection;
+      clientConnected = 1;
+      sendShipList();
+    } else if (event == netData) {
+      clientConnection = connection;
+      Message message;
+      for (int n = 0; n < messagesPerPoll && takeMessage(connection, message); n++)
+        decodeClientShip(message);
+    } else if (event == netGone) {
+      dropClient(connection);
+    }
   }
 }
 
@@ -94,16 +103,22 @@ void sendClientShip() {
   sendMessage(serverConnection, message);
 }
 
+// A ship list runs the client's whole match from here; what is left after
+// it waits for the next poll.
 void pollLanClient() {
-  if (serverConnection == 0) return;
-  int event = clientEvent(serverConnection);
-  if (event == netGone) {
-    dropServer();
-    return;
+  for (int n = 0; n < messagesPerPoll && serverConnection != 0; n++) {
+    int event = clientEvent(serverConnection);
+    if (event == netGone) {
+      dropServer();
+      return;
+    }
+    Message message;
+    if (event != netData || !takeMessage(serverConnection, message)) return;
+    int8_t type = static_cast<int8_t>(message[0]);
+    if (type == stateType) decodeState(message);
+    if (type == shipListType) {
+      startClientMatch(message);
+      return;
+    }
   }
-  Message message;
-  if (event != netData || !takeMessage(serverConnection, message)) return;
-  int8_t type = static_cast<int8_t>(message[0]);
-  if (type == stateType) decodeState(message);
-  if (type == shipListType) startClientMatch(message);
 }

@@ -98,11 +98,12 @@ void pumpConnection(Connection& c) {
   readAvailable(c);
 }
 
-// Data is reported while bytes wait; once the peer has closed, the
-// connection counts as gone as soon as nobody takes the bytes left over.
+// Data is reported while a whole message waits, so a peer that sends part
+// of one and stops raises no event. Once the peer has closed, the
+// connection counts as gone as soon as nobody takes what is left over.
 int stateOf(Connection& c) {
   bool leftOverUntaken = c.peerClosed && !c.changed;
-  if (!c.received.empty() && !leftOverUntaken) {
+  if (c.received.size() >= static_cast<size_t>(netMessageSize) && !leftOverUntaken) {
     c.changed = false;
     return netData;
   }
@@ -122,15 +123,16 @@ void acceptWaiting() {
   }
 }
 
-// One round over the server: new clients first, then every client's state.
+// One round over the server: every client's state, then new clients, so
+// that a client who has just come is the newest event of its round.
 void collectServerEvents() {
-  acceptWaiting();
   for (auto& [number, c] : connections) {
     if (!c.accepted) continue;
     pumpConnection(c);
     int state = stateOf(c);
     if (state != netNone) pendingEvents.push_back({state, number});
   }
+  acceptWaiting();
 }
 
 void dropServerConnections() {

@@ -13,15 +13,18 @@ int connectTo(const char* host, int port);
 void closeConnection(int connection);
 int connectionOpen(int connection);
 
-// Server events, one per call, oldest first.
+// Server events, one per call, oldest first (netData as for clientEvent).
 constexpr int netNone = 0;
 constexpr int netConnected = 1;
 constexpr int netData = 2;
 constexpr int netGone = 3;
 int serverEvent();
 int eventConnection();  // the connection of the last server event
-// netData when bytes wait on a connection, netGone once it has closed,
-// netNone otherwise.
+// The game's messages are blocks of this many bytes: a connection reports
+// data only once a whole one can be taken.
+constexpr int netMessageSize = 100;
+// netData when a whole message waits on a connection, netGone once it has
+// closed, netNone otherwise.
 int clientEvent(int connection);
 // Bytes received and not yet taken.
 int bufferedBytes(int connection);

@@ -3,6 +3,13 @@
 // the globals here, so each side's ship table is swapped in before it acts.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -113,17 +120,25 @@ TEST_F(TcpLayer, UnreachableHostsGiveNoConnection) {
   EXPECT_EQ(connectTo(nullptr, unusedPort), 0);
 }
 
+// Part of a message raises no data event on either side; the rest does.
 TEST_F(TcpLayer, APartialBlockWaitsForItsRest) {
   int client, accepted;
   connectClient(client, accepted);
   std::vector<uint8_t> block = pattern(messageSize, 9);
   sendBytes(client, block.data(), 60);
+  sendBytes(accepted, block.data(), 99);
   ASSERT_TRUE(eventually([&] { return bufferedBytes(accepted) == 60; }));
+  ASSERT_TRUE(eventually([&] { return bufferedBytes(client) == 99; }));
+  EXPECT_EQ(serverEvent(), netNone);
+  EXPECT_EQ(clientEvent(client), netNone);
   sendBytes(client, block.data() + 60, 40);
-  ASSERT_TRUE(eventually([&] { return bufferedBytes(accepted) == messageSize; }));
+  EXPECT_EQ(awaitServerEvent(netData), accepted);
+  ASSERT_EQ(bufferedBytes(accepted), messageSize);
   std::vector<uint8_t> got(messageSize);
   EXPECT_EQ(receiveBytes(accepted, got.data(), got.size()), messageSize);
   EXPECT_EQ(got, block);
+  sendBytes(accepted, block.data() + 99, 1);
+  EXPECT_TRUE(eventually([&] { return clientEvent(client) == netData; }));
 }
 
 // Message i carries i in its first four bytes and i's low byte in the rest.
@@ -226,6 +241,53 @@ struct Machine {
   int32_t gameMode = 0;
 };
 
+// A peer on a socket of the test's own, which can tell when the kernel
+// has delivered all it was given to the other side.
+struct RawPeer {
+  int fd = -1;
+  int listener = -1;
+  std::vector<uint8_t> out;
+  size_t sent = 0;
+  ~RawPeer() {
+    if (fd >= 0) close(fd);
+    if (listener >= 0) close(listener);
+  }
+  bool dial(int port) {
+    fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  // Listens on a free port and lets the game connect to it as to its server.
+  bool listenAndAccept(int& connection) {
+    listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    sockaddr* any = reinterpret_cast<sockaddr*>(&address);
+    if (bind(listener, any, size) != 0 || listen(listener, 1) != 0 ||
+        getsockname(listener, any, &size) != 0)
+      return false;
+    connection = connectTo("127.0.0.1", ntohs(address.sin_port));
+    fd = accept(listener, nullptr, nullptr);
+    return connection != 0 && fd >= 0;
+  }
+  void queue(const std::vector<uint8_t>& bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
+  // Sends on without waiting; true once everything has reached the peer.
+  bool flushed() {
+    while (sent < out.size()) {
+      ssize_t n = send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n <= 0) return false;
+      sent += static_cast<size_t>(n);
+    }
+    int unacknowledged = -1;
+    return ioctl(fd, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged == 0;
+  }
+};
+
 class LanGame : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -324,28 +386,85 @@ TEST_F(LanGame, FramesOfExchangeMoveEachSidesShips) {
   }
 }
 
-TEST_F(LanGame, EachPollTakesOneMessageAndIgnoresUnknownTypes) {
+// Messages that piled up while this side's frames stood still (a question
+// box, a slower display) are applied in one poll, oldest first, so the
+// newest pose and fire requests are in force; unknown types are skipped.
+// The peer is a socket of the test's own, so it can tell when the kernel
+// has delivered all it sent: 5 s of a peer sending 150 messages a second.
+TEST_F(LanGame, OnePollAppliesEveryMessageThatPiledUp) {
+  constexpr int piled = 750;
+  std::vector<uint8_t> stream;
+  auto add = [&](Message m) { stream.insert(stream.end(), m, m + messageSize); };
+  struct Side {
+    const char* name;
+    void (*poll)();
+    int* connection;
+  } sides[] = {{"server", pollLanServer, &clientConnection}, {"client", pollLanClient, &serverConnection}};
+  for (const Side& side : sides) {
+    SCOPED_TRACE(side.name);
+    bool server = side.poll == pollLanServer;
+    stream.clear();
+    ships.assign(4, Ship{});
+    RawPeer peer;
+    if (server) {
+      ASSERT_TRUE(peer.dial(lanPort));
+      ASSERT_TRUE(pollUntil(pollLanServer, [] { return clientConnected == 1; }));
+    } else {
+      netRole = 2;
+      ASSERT_TRUE(peer.listenAndAccept(serverConnection));
+    }
+    for (int i = 1; i <= piled; i++) {
+      Message m;
+      ships[server ? 1 : 0].x = i;
+      ships[server ? 1 : 3].wantFireLeft = static_cast<int8_t>(i % 2);
+      if (server) encodeClientShip(m); else encodeState(m);
+      add(m);
+      if (i == piled / 2) {
+        Message strange{};
+        strange[0] = 7;
+        std::memset(strange + 1, 0x40, 20);
+        add(strange);
+      }
+    }
+    ships.assign(4, Ship{});
+    peer.queue(stream);
+    ASSERT_TRUE(eventually([&] {
+      bufferedBytes(*side.connection);  // the platform reads; the game does not poll
+      return peer.flushed();
+    }));
+    side.poll();
+    EXPECT_EQ(ships[server ? 1 : 0].x, piled) << "the newest pose after one poll";
+    EXPECT_EQ(ships[server ? 1 : 3].wantFireLeft, 0) << "and the newest fire request";
+    EXPECT_EQ(bufferedBytes(*side.connection), 0) << "nothing is left queued";
+    closeConnection(*side.connection);
+    *side.connection = 0;
+  }
+}
+
+// A peer that sends part of a message and stops raises no event, so the
+// server's state keeps going to the client that plays.
+TEST_F(LanGame, APeerWithHalfAMessageDoesNotTakeTheStateAway) {
   join();
-  Message strange{};
-  strange[0] = 7;
-  std::memset(strange + 1, 0x40, 20);
-  for (int x : {1, 2}) {
-    ships[0].x = x;
+  int player = clientConnection;
+  RawPeer stranger;
+  ASSERT_TRUE(stranger.dial(lanPort));
+  ASSERT_TRUE(pollUntil(pollLanServer, [&] { return clientConnection != player; }));
+  stranger.queue(std::vector<uint8_t>(50, 1));
+  ASSERT_TRUE(eventually([&] { return stranger.flushed(); }));
+  for (int frame = 1; frame <= 20; frame++) {
+    SCOPED_TRACE(frame);
+    actAs(client);
+    ships[1].x = frame;
+    sendClientShip();
+    actAs(server);
+    ASSERT_TRUE(pollUntil(pollLanServer, [&] { return ships[1].x == frame; }));
+    ships[0].x = 100 + frame;
     sendServerState();
+    pollLanServer();
+    EXPECT_EQ(clientConnection, player);
   }
-  sendBytes(clientConnection, strange, messageSize);
-  ships[0].x = 3;
-  sendServerState();
   actAs(client);
-  ships[0].x = -1;
-  ASSERT_TRUE(eventually([] { return bufferedBytes(serverConnection) >= 4 * messageSize; }));
-  std::vector<double> seen;
-  for (int poll = 0; poll < 4; poll++) {
-    pollLanClient();
-    seen.push_back(ships[0].x);
-  }
-  EXPECT_EQ(seen, (std::vector<double>{1, 2, 2, 3}));
-  EXPECT_EQ(bufferedBytes(serverConnection), 0);
+  EXPECT_TRUE(pollUntil(pollLanClient, [] { return ships[0].x == 120; }));
 }
 
 TEST_F(LanGame, AClientMessageInTwoPiecesAppliesWhenWhole) {
