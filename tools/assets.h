@@ -23,6 +23,9 @@ Picture makeFoamPicture();
 // Writes the 250 looping sea frames into folder; false if one failed.
 bool writeSeaFrames(const std::string& folder);
 Picture makeMenuPicture();
+// The desktop icon at one of the sizes desktops ask for.
+constexpr int iconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+Canvas makeIcon(int size);
 
 std::vector<uint8_t> makeShotSound();  // complete WAV file
 std::vector<uint8_t> makeHitSound();

@@ -1,6 +1,10 @@
-// Generates everything the game reads: usage kaperwind_assets GAME_DIR EMBEDDED_CPP.
+// Generates everything the game reads:
+//   kaperwind_assets GAME_DIR EMBEDDED_CPP [DELIVERY_DIR]
 // Pictures and sounds are rewritten on every run; the data file and the
 // highscore file are only created when missing, so players' edits survive.
+// DELIVERY_DIR gets what an installed copy ships besides Data/: the data
+// and highscore files as delivered (always fresh, whatever was played in
+// GAME_DIR) and the desktop icon in the hicolor layout.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -33,9 +37,23 @@ static bool writeSpritePictures(const fs::path& data) {
   return ok;
 }
 
+static bool writeDelivery(const fs::path& folder) {
+  std::error_code error;
+  bool ok = true;
+  for (int size : iconSizes) {
+    std::string name = std::to_string(size) + "x" + std::to_string(size);
+    fs::path apps = folder / "icons" / "hicolor" / name / "apps";
+    fs::create_directories(apps, error);
+    ok = !error && writePng((apps / "kaperwind.png").string(), makeIcon(size)) && ok;
+  }
+  std::string text = dataFileText();
+  ok = writeBytes((folder / "Kaperwind-SchiffDaten.ini").string(), {text.begin(), text.end()}) && ok;
+  return writeBytes((folder / "Kaperwind-Highscore.prefs").string(), {}) && ok;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s GAME_DIR EMBEDDED_CPP\n", argv[0]);
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: %s GAME_DIR EMBEDDED_CPP [DELIVERY_DIR]\n", argv[0]);
     return 2;
   }
   fs::path game = argv[1];
@@ -52,6 +70,7 @@ int main(int argc, char** argv) {
   ok = writeIfMissing(game / "Kaperwind-Highscore.prefs", "") && ok;
   ok = writeEmbeddedSource(argv[2], encodeJpeg(makeMenuPicture(), 90), makeShotSound(),
                            makeHitSound()) && ok;
+  if (argc == 4) ok = writeDelivery(argv[3]) && ok;
   if (!ok) {
     std::fprintf(stderr, "could not write every asset\n");
     return 1;

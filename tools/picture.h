@@ -43,6 +43,8 @@ Picture flattenHard(const Canvas& canvas, Colour background, float threshold);
 Picture flattenOverBlack(const Canvas& canvas);
 
 bool writeBmp(const std::string& path, const Picture& picture);
+// RGBA: the canvas's coverage becomes the opacity.
+bool writePng(const std::string& path, const Canvas& canvas);
 std::vector<uint8_t> encodeJpeg(const Picture& picture, int quality);
 bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
