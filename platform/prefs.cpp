@@ -205,23 +205,29 @@ void parseText() {
   }
 }
 
+// The whole content of an open regular file, read from its start.
+bool readOpenFile(int fd, std::string& bytes) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<size_t>(info.st_size) > maxFileSize)
+    return false;
+  bytes.resize(static_cast<size_t>(info.st_size));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t got = ::pread(fd, &bytes[done], bytes.size() - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  bytes.resize(done);
+  return true;
+}
+
 bool readWholeFile(const std::string& file, std::string& bytes) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat info {};
-  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-            static_cast<size_t>(info.st_size) <= maxFileSize;
-  if (ok) {
-    bytes.resize(static_cast<size_t>(info.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t got = ::read(fd, &bytes[done], bytes.size() - done);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      done += static_cast<size_t>(got);
-    }
-    bytes.resize(done);
-  }
+  bool ok = readOpenFile(fd, bytes);
   ::close(fd);
   return ok;
 }
@@ -250,10 +256,12 @@ std::string renderText() {
   return out;
 }
 
+// All bytes from the start of the file.
 bool writeAll(int fd, const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    ssize_t put =
+        ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return false;
     done += static_cast<size_t>(put);
@@ -261,8 +269,59 @@ bool writeAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// Write beside the old file and rename over it, so that a read-only
-// file or folder or a full disk leaves the old file as it was. A file
+// Write beside the old file and rename over it, so that a crash or a
+// full disk leaves the old file as it was. False, with nothing left
+// behind, when the folder takes no new file or the disk is full.
+bool replaceByRename(const std::string& target, mode_t mode, const std::string& bytes) {
+  std::string temporary = target + ".XXXXXX";
+  int fd = mkstemp(&temporary[0]);
+  if (fd < 0) return false;
+  bool ok = writeAll(fd, bytes) && fchmod(fd, mode & 07777) == 0 && fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
+  if (!ok) unlink(temporary.c_str());
+  return ok;
+}
+
+// Claims the disk space of the new content before any byte changes. A
+// file system that cannot reserve still gets the write, which puts the
+// old bytes back when it fails.
+bool reserveSpace(int fd, size_t size) {
+  if (size == 0) return true;
+  int result;
+  do {
+    result = posix_fallocate(fd, 0, static_cast<off_t>(size));
+  } while (result == EINTR);
+  return result == 0 || result == EOPNOTSUPP || result == EINVAL || result == ENODEV;
+}
+
+void putBack(int fd, const std::string& old) {
+  writeAll(fd, old);
+  if (ftruncate(fd, static_cast<off_t>(old.size())) == 0) fsync(fd);
+}
+
+// A shared install may let the player write its data files but not its
+// folder: then the file itself is rewritten, which keeps its inode,
+// owner, mode and hard links. On any failure the old content goes back.
+void rewriteInPlace(const std::string& target, const std::string& bytes) {
+  int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return;
+  std::string old;
+  if (readOpenFile(fd, old)) {
+    if (!reserveSpace(fd, bytes.size())) {
+      // A reservation that ran out half way may have lengthened the file.
+      struct stat info {};
+      if (fstat(fd, &info) == 0 && static_cast<size_t>(info.st_size) != old.size())
+        putBack(fd, old);
+    } else if (!writeAll(fd, bytes) || ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 ||
+               fsync(fd) != 0) {
+      putBack(fd, old);
+    }
+  }
+  ::close(fd);
+}
+
+// The rename comes first, as it is safe against a crash half way. A file
 // without any write permission counts as read-only even for root.
 void saveFile(const std::string& bytes) {
   char* resolved = realpath(openPath.c_str(), nullptr);
@@ -270,15 +329,10 @@ void saveFile(const std::string& bytes) {
   std::string target = resolved;
   free(resolved);
   struct stat info {};
-  if (stat(target.c_str(), &info) != 0 || (info.st_mode & 0222) == 0 ||
+  if (stat(target.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0 ||
       access(target.c_str(), W_OK) != 0)
     return;
-  std::string temporary = target + ".XXXXXX";
-  int fd = mkstemp(&temporary[0]);
-  if (fd < 0) return;
-  bool ok = writeAll(fd, bytes) && fchmod(fd, info.st_mode & 07777) == 0 && fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || rename(temporary.c_str(), target.c_str()) != 0) unlink(temporary.c_str());
+  if (!replaceByRename(target, info.st_mode, bytes)) rewriteInPlace(target, bytes);
 }
 
 PrefsLine* findKey(PrefsGroup& group, std::string_view key) {

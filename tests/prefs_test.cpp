@@ -1,15 +1,24 @@
 #include "platform/prefs.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "files/ship_data.h"
+#include "game/state.h"
 #include "tests/support.h"
 
 namespace {
@@ -272,6 +281,104 @@ TEST(Prefs, RewriteKeepsPermissionsAndLeavesNoTemporaryFile) {
   for (const auto& entry : std::filesystem::directory_iterator(dir.path))
     entries += entry.is_regular_file();
   EXPECT_EQ(entries, 1);
+}
+
+// A shared install: the player may write the data file but not the folder
+// it lies in. The ship editor's "Speichern" runs in a child process as an
+// unprivileged user ("nobody" when we are root).
+struct InstallCase {
+  const char* what;
+  mode_t folderMode, fileMode;
+  rlim_t fileSizeLimit;  // RLIM_INFINITY, or the bytes a full disk leaves
+  bool saved;            // the file holds the new classes afterwards
+  bool sameInode;        // rewritten in place rather than replaced
+};
+
+const int childCannotDrop = 77;
+
+void dropRootRights() {
+  if (geteuid() != 0) return;
+  const passwd* nobody = getpwnam("nobody");
+  uid_t uid = nobody ? nobody->pw_uid : 65534;
+  gid_t gid = nobody ? nobody->pw_gid : 65534;
+  if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0 || geteuid() == 0)
+    _exit(childCannotDrop);
+}
+
+// Saves the classes as the player would; the exit code of the child.
+int saveAsPlayer(const std::string& folder, rlim_t fileSizeLimit) {
+  pid_t child = fork();
+  if (child == 0) {
+    dropRootRights();
+    signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+    rlimit limit{fileSizeLimit, fileSizeLimit};
+    if (chdir(folder.c_str()) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    writeShipClasses();
+    _exit(0);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(Prefs, SavesReachTheDataFileOfAFolderThePlayerCannotWrite) {
+  TempDir dir;
+  chmod(dir.path.c_str(), 0755);  // the unprivileged child must get in
+  const std::string original = "[Fregatte]\r\nTopspeed = 3.000000\r\n";
+  shipClasses = {frigateClass()};
+  shipClasses[0].Topspeed = 4;
+  // What the same save writes where nothing stands in its way.
+  writeFile(dataFileName, original);
+  writeShipClasses();
+  const std::string expected = readFile(dataFileName);
+  ASSERT_NE(expected, original);
+
+  const InstallCase cases[] = {
+      {"writable file, read-only folder", 0555, 0666, RLIM_INFINITY, true, true},
+      {"read-only file, read-only folder", 0555, 0444, RLIM_INFINITY, false, true},
+      {"full disk, read-only folder", 0555, 0666, original.size(), false, true},
+      {"full disk, writable folder", 0777, 0666, original.size(), false, true},
+      {"writable folder: replaced as before", 0777, 0666, RLIM_INFINITY, true, false},
+  };
+  for (const InstallCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = dir.file(std::to_string(&c - cases));
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string file = folder + "/" + dataFileName, link = folder + "/zweiter-name.ini";
+    writeFile(file, original);
+    ASSERT_EQ(chmod(file.c_str(), c.fileMode), 0);
+    ASSERT_EQ(::link(file.c_str(), link.c_str()), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+    struct stat before {}, after {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+
+    int result = saveAsPlayer(folder, c.fileSizeLimit);
+    chmod(folder.c_str(), 0755);  // so that the folder can be removed again
+    if (result == childCannotDrop) GTEST_SKIP() << "cannot drop to an unprivileged user here";
+    ASSERT_EQ(result, 0);
+
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(readFile(file), c.saved ? expected : original);
+    EXPECT_EQ(after.st_ino == before.st_ino, c.sameInode);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    if (c.sameInode) {
+      EXPECT_EQ(after.st_uid, before.st_uid);
+      EXPECT_EQ(after.st_gid, before.st_gid);
+      EXPECT_EQ(after.st_nlink, 2u);
+      EXPECT_EQ(readFile(link), readFile(file)) << "both names are one file";
+    }
+    EXPECT_EQ(folderEntries(folder),
+              (std::vector<std::string>{dataFileName, "zweiter-name.ini"}))
+        << "no temporary file is left";
+  }
 }
 
 TEST(Prefs, HundredThousandGroupsAreIndexed) {
