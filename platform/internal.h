@@ -2,6 +2,8 @@
 #pragma once
 #include <SDL.h>
 
+#include <string>
+
 // input.cpp: drain SDL's event queue: key and text events update the key
 // state; a close request of the match window is queued as a window event.
 void pumpSdlEvents();
@@ -38,3 +40,9 @@ void addRow(Uint32* frame, const Uint32* faded, int count);
 // out the picture's transparent colour.
 void layRow(Uint32* frame, const Uint32* faded, const Uint32* picture, Uint32 transparent,
             int alpha, int count);
+// gl_check.cpp: GL_RENDERER of an OpenGL (or GLES) renderer, "" for any
+// other kind; whether such a name is one of Mesa's CPU rasterizers.
+std::string glRendererOf(SDL_Renderer* renderer);
+bool rasterizesOnCpu(const std::string& glRenderer);
+// pacing.cpp: wait for the next 1/60 s tick when frame pacing is on.
+void waitForFrameTick();

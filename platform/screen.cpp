@@ -49,6 +49,10 @@ std::map<int, Sprite> sprites;
 std::map<int, Transformable> transformables;
 SDL_BlendMode transformBlend = SDL_BLENDMODE_BLEND;
 SDL_ScaleMode transformScale = SDL_ScaleModeNearest;
+std::string glRendererSeen;
+bool keepCpuGl = false;
+int presentedCount = 0;
+void (*presentHook)() = nullptr;
 
 void forgetTextures(Sprite& sprite, bool destroy) {
   if (destroy && sprite.texture) SDL_DestroyTexture(sprite.texture);
@@ -82,10 +86,27 @@ bool screenAlive() {
   return false;
 }
 
+// Vsync on a 60 Hz display shows every frame for one refresh. On a faster
+// one our 60 frames would stand for two refreshes, then three (144 Hz), so
+// there our own timing alone decides when a frame is shown.
+Uint32 vsyncFor(SDL_Window* window) {
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) != 0)
+    return SDL_RENDERER_PRESENTVSYNC;
+  int hz = mode.refresh_rate;
+  return hz == 0 || (hz >= 59 && hz <= 61) ? SDL_RENDERER_PRESENTVSYNC : 0;
+}
+
 bool openHardwareScreen(SDL_Window* window, int width, int height) {
   SDL_Renderer* renderer = SDL_CreateRenderer(
-      window, -1, SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+      window, -1, SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_ACCELERATED | vsyncFor(window));
   if (!renderer) return false;
+  std::string gl = glRendererOf(renderer);
+  if (!gl.empty()) glRendererSeen = gl;
+  if (rasterizesOnCpu(gl) && !keepCpuGl) {
+    SDL_DestroyRenderer(renderer);
+    return false;
+  }
   SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                           SDL_TEXTUREACCESS_TARGET, width, height);
   if (!target) {
@@ -295,6 +316,9 @@ int initSprites() {
   // SDL would turn SIGTERM and Ctrl+C into a quit event that the menu has no
   // use for; the default action ends the game, and every save is atomic.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Where our own frame is shown, it goes to the window by a plain copy
+  // (X11 shared memory), not through yet another renderer of SDL's.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return 0;
   if (!TTF_WasInit() && TTF_Init() != 0) return 0;
   return 1;
@@ -313,6 +337,7 @@ int openGameScreen(int window, int width, int height) {
     return 0;
   }
   screen.windowId = SDL_GetWindowID(sdlWindow);
+  presentedCount = 0;
   clearScreen(0x000000);
   return 1;
 }
@@ -333,9 +358,9 @@ void clearScreen(int rgb) {
   SDL_RenderClear(screen.renderer);
 }
 
-void presentFrame() {
-  noteFramePresented();
-  if (!screenAlive()) return;
+namespace {
+
+void showFrame() {
   if (screen.frame) {
     presentSoftwareFrame(SDL_GetWindowFromID(screen.windowId));
     return;
@@ -345,6 +370,35 @@ void presentFrame() {
   SDL_RenderPresent(screen.renderer);
   SDL_SetRenderTarget(screen.renderer, screen.target);
 }
+
+}  // namespace
+
+// Paced even without a screen: the game's speed must not depend on
+// whether its window could be drawn.
+void presentFrame() {
+  noteFramePresented();
+  waitForFrameTick();
+  if (!screenAlive()) return;
+  showFrame();
+  ++presentedCount;
+  if (presentHook) presentHook();
+}
+
+std::string screenDrawingPath() {
+  if (!screenAlive()) return "";
+  if (screen.frame) return "own frame";
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(screen.renderer, &info) != 0) return "GPU renderer";
+  return std::string("GPU renderer ") + info.name;
+}
+
+std::string lastGlRenderer() { return glRendererSeen; }
+
+void keepCpuGlRenderer(int on) { keepCpuGl = on != 0; }
+
+int framesPresented() { return presentedCount; }
+
+void onFramePresented(void (*hook)()) { presentHook = hook; }
 
 int loadSprite(int number, const std::string& file, int form) {
   std::shared_ptr<const Picture> picture = cachedPicture(localPath(file));

@@ -8,14 +8,34 @@ int initSprites();               // 0 on failure
 int initTransformableSprites();  // 0 on failure
 
 // Open the logical drawing screen (width x height) in an open game window
-// (see openWindow with windowGame), stretched to the whole window, with
-// vsync where the driver has it. 0 on failure.
+// (see openWindow with windowGame), stretched to the whole window. A GPU
+// renderer draws it where there is one (with vsync on a 60 Hz display);
+// without a GPU, including OpenGL on a CPU rasterizer, the frame is our
+// own. 0 on failure.
 int openGameScreen(int window, int width, int height);
 void closeGameScreen();
 int gameScreenOpen();
 void clearScreen(int rgb);
-// Show the finished frame at the next vertical refresh.
+// Show the finished frame, no sooner than the next 1/60 s tick after the
+// previous one: the game steps 60 times a second on every display.
 void presentFrame();
+
+// Frame pacing is on unless switched off; test programs that step
+// thousands of frames switch it off.
+void setFramePacing(int on);
+int framePacing();
+
+// How the open screen draws: "GPU renderer <name>" or "own frame", and the
+// GL_RENDERER of the last OpenGL renderer looked at ("" if none).
+std::string screenDrawingPath();
+std::string lastGlRenderer();
+// For tests and the benchmark: keep an OpenGL renderer even on a CPU
+// rasterizer, so that path can be drawn and measured.
+void keepCpuGlRenderer(int on);
+// For tests: frames presented since the screen opened, and a procedure
+// called after each one.
+int framesPresented();
+void onFramePresented(void (*hook)());
 
 // Sprite numbers: 0..999 are chosen by the game (the sea frames use
 // 0..249); spriteAuto asks for a free number (1000 and above). Loading
