@@ -1,8 +1,9 @@
 // Kaperwind benchmarks: frame cost, match start, menu start, memory and LAN
 // traffic, measured on the real code headless (SDL's dummy video driver,
-// the software renderer into the 1680 x 1050 surface, no vsync, the
-// countdown driven by the manual clock so no frame waits for events).
-// Run under Xvfb for the menu row; see the README's "Benchmarks".
+// our own 1680 x 1050 frame, no vsync, no frame pacing, the countdown
+// driven by the manual clock so no frame waits for events); presents per
+// second with pacing on; the drawing paths on the X11 driver. Run under
+// Xvfb for the menu and X11 rows; see the README's "Benchmarks".
 #include <X11/Xlib.h>
 #include <malloc.h>
 #include <time.h>
@@ -23,6 +24,7 @@
 
 #include <SDL.h>
 
+#include "bench/bench.h"
 #include "files/ship_data.h"
 #include "game/match.h"
 #include "game/startup.h"
@@ -35,250 +37,6 @@
 #include "platform/windows.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Frames per timed run; fewer for a run under a profiler.
-int timedFrames = 1000;
-
-double microsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-}
-
-struct Stats {
-  double median, p99;
-};
-
-Stats statsOf(std::vector<double> samples) {
-  if (samples.empty()) return {0, 0};
-  std::sort(samples.begin(), samples.end());
-  return {samples[samples.size() / 2], samples[samples.size() * 99 / 100]};
-}
-
-// CPU time of this thread: other programs on a shared machine stretch the
-// wall clock of a frame, but not this.
-double threadMicros() {
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
-}
-
-double medianOf(const std::vector<double>& samples) { return statsOf(samples).median; }
-
-std::string format(const char* pattern, double a, double b = 0) {
-  char text[96];
-  std::snprintf(text, sizeof text, pattern, a, b);
-  return text;
-}
-
-void printRow(const std::string& what, const std::string& value) {
-  std::printf("| %-62s | %24s |\n", what.c_str(), value.c_str());
-  std::fflush(stdout);
-}
-
-long statusKb(const char* field) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  size_t length = std::strlen(field);
-  while (std::getline(in, line))
-    if (line.compare(0, length, field) == 0) return std::atol(line.c_str() + length);
-  return -1;
-}
-
-// From here on VmHWM counts the peak of what follows only.
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-// Bytes handed out by malloc, from the heap and in blocks of their own.
-double heapMiB() {
-  struct mallinfo2 info = mallinfo2();
-  return (info.uordblks + info.hblkhd) / 1048576.0;
-}
-
-// --- Scripted players -------------------------------------------------
-
-void pushKey(int code, bool down) {
-  SDL_Event event{};
-  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  event.key.keysym.scancode = static_cast<SDL_Scancode>(sdlScancodeOf(code));
-  event.key.keysym.sym = SDL_GetKeyFromScancode(event.key.keysym.scancode);
-  SDL_PushEvent(&event);
-}
-
-// Both players sail ahead, change their turn every 40 frames and fire a
-// broadside to each side now and then.
-void scriptPlayers(int frame) {
-  using namespace scanCode;
-  if (frame == 0) {
-    pushKey(w, true);
-    pushKey(up, true);
-  }
-  if (frame % 40 == 0) {
-    bool phase = frame / 40 % 2 != 0;
-    pushKey(phase ? a : d, false);
-    pushKey(phase ? d : a, true);
-    pushKey(phase ? left : right, false);
-    pushKey(phase ? right : left, true);
-  }
-  int fire[4] = {v, b, keypad1, keypad2};
-  int key = fire[frame / 15 % 4];
-  pushKey(key, frame % 15 == 0);
-}
-
-void releasePlayerKeys() {
-  using namespace scanCode;
-  for (int key : {w, a, d, v, b, up, left, right, keypad1, keypad2}) pushKey(key, false);
-}
-
-// --- Match set-up and load --------------------------------------------
-
-void setUpDeathmatch(int players, int enemies) {
-  ships.assign(players + enemies, Ship{});
-  for (size_t i = 0; i < ships.size(); i++)
-    ships[i].classIndex = static_cast<int>(i % shipClasses.size());
-  gameMode = 1;
-  localPlayers = static_cast<int8_t>(players);
-  difficulty = 3;
-  netRole = 0;
-  p1Device = p2Device = 1;
-  p1KeySet = 1;
-  p2KeySet = 2;
-}
-
-std::mt19937 loadRandom(1);
-
-int loadInt(int maximum) { return static_cast<int>(loadRandom() % (maximum + 1)); }
-
-// Keep the heavy load steady: balls in flight across the field, the
-// effect lists at their counts, every ship afloat.
-void topUpHeavyLoad() {
-  while (shots.size() < 300) {
-    double x = 100 + loadInt(1480), y = 100 + loadInt(850);
-    int8_t owner = static_cast<int8_t>(loadInt(static_cast<int>(ships.size()) - 1));
-    shots.push_back(Shot{x, y, x, y, 7, double(loadInt(359)), 0, owner});
-  }
-  while (waterEffects.size() < 1500)
-    waterEffects.push_back(Effect{loadInt(1650), loadInt(1020), 20 + loadInt(80)});
-  while (hitEffects.size() < 200)
-    hitEffects.push_back(Effect{loadInt(1650), loadInt(1020), 20 + loadInt(140)});
-  for (Ship& s : ships) {
-    s.health = 1000;
-    s.sinkCounter = 100;
-    s.sunk = 0;
-  }
-}
-
-void clearFlyingThings() {
-  shots.clear();
-  waterEffects.clear();
-  hitEffects.clear();
-}
-
-// The countdown runs on the manual clock: three seconds in three frames.
-void runCountdown() {
-  for (int i = 0; i < 3; i++) {
-    advanceManualClock(1000);
-    playMatchFrame();
-  }
-}
-
-void leaveMatch() {
-  scriptMessageBoxes({messageYes});
-  pushKey(scanCode::escape, true);
-  pushKey(scanCode::escape, false);
-  while (playMatchFrame()) {
-  }
-  closeMatch();
-  releasePlayerKeys();
-}
-
-// --- Frames, step by step ---------------------------------------------
-
-struct FrameTimes {
-  std::vector<double> frame;                 // all steps but presenting
-  std::vector<double> whole;                 // every step
-  std::vector<double> wholeCpu;              // the same in thread CPU time
-  std::vector<std::vector<double>> perStep;  // by matchSteps index
-};
-
-bool isPresentStep(int i) { return std::strcmp(matchSteps[i].name, "present") == 0; }
-
-void timeOneFrame(FrameTimes& times) {
-  if (times.perStep.empty()) times.perStep.resize(matchStepCount);
-  double sum = 0, withoutPresent = 0, cpuStart = threadMicros();
-  for (int i = 0; i < matchStepCount; i++) {
-    auto start = Clock::now();
-    matchSteps[i].run();
-    double us = microsSince(start);
-    times.perStep[i].push_back(us);
-    sum += us;
-    if (!isPresentStep(i)) withoutPresent += us;
-  }
-  times.whole.push_back(sum);
-  times.wholeCpu.push_back(threadMicros() - cpuStart);
-  times.frame.push_back(withoutPresent);
-}
-
-FrameTimes timeFrames(int frames, bool heavy, int& frameNumber) {
-  FrameTimes times;
-  for (int i = 0; i < frames; i++) {
-    if (heavy) topUpHeavyLoad();
-    else clearFlyingThings();
-    scriptPlayers(frameNumber++);
-    timeOneFrame(times);
-  }
-  return times;
-}
-
-void printStepBreakdown(const FrameTimes& whole, const FrameTimes& simulation) {
-  std::printf("\nHeavy frame by step, median us (with drawing / drawing off):\n");
-  for (int i = 0; i < matchStepCount; i++)
-    std::printf("  %-18s %8.1f / %6.1f\n", matchSteps[i].name, medianOf(whole.perStep[i]),
-                medianOf(simulation.perStep[i]));
-  std::printf("\n");
-}
-
-void benchFrames() {
-  int frame = 0;
-  setUpDeathmatch(2, 5);
-  openMatch();
-  runCountdown();
-  // The first lap of the sea makes its 250 textures; time it on its own.
-  FrameTimes firstLap = timeFrames(std::min(250, timedFrames), true, frame);
-  FrameTimes heavy = timeFrames(timedFrames, true, frame);
-  // The dummy desktop is 1024 x 768, so presenting stretches the frame; on
-  // a desktop of the frame's own size it is a plain copy.
-  SDL_SetWindowSize(gameSdlWindow(matchWindow), 1680, 1050);
-  FrameTimes unstretched = timeFrames(timedFrames, true, frame);
-  // With the screen gone every drawing call returns at once: what is
-  // left of each step is the simulation.
-  closeGameScreen();
-  FrameTimes simulation = timeFrames(timedFrames, true, frame);
-  leaveMatch();
-
-  setUpDeathmatch(1, 1);
-  openMatch();
-  runCountdown();
-  timeFrames(std::min(250, timedFrames), false, frame);
-  FrameTimes light = timeFrames(timedFrames, false, frame);
-  leaveMatch();
-
-  Stats s = statsOf(simulation.frame), h = statsOf(heavy.whole), f = statsOf(firstLap.whole);
-  Stats l = statsOf(light.whole), hp = statsOf(heavy.perStep[matchStepCount - 1]);
-  Stats u = statsOf(unstretched.whole), up = statsOf(unstretched.perStep[matchStepCount - 1]);
-  Stats hc = statsOf(heavy.wholeCpu), lc = statsOf(light.wholeCpu), sc = statsOf(simulation.wholeCpu);
-  printRow("heavy Deathmatch: simulation per frame (median / p99)", format("%.0f / %.0f us", s.median, s.p99));
-  printRow("  the same in thread CPU time (median / p99)", format("%.0f / %.0f us", sc.median, sc.p99));
-  printRow("heavy Deathmatch: whole frame incl. drawing (median / p99)", format("%.0f / %.0f us", h.median, h.p99));
-  printRow("  the same in thread CPU time (median / p99)", format("%.0f / %.0f us", hc.median, hc.p99));
-  printRow("  of which presenting (median / p99)", format("%.0f / %.0f us", hp.median, hp.p99));
-  printRow("  the same, window as large as the frame (median / p99)", format("%.0f / %.0f us", u.median, u.p99));
-  printRow("    of which presenting, a plain copy (median / p99)", format("%.0f / %.0f us", up.median, up.p99));
-  printRow("  whole frame, first sea lap of a match (median / p99)", format("%.0f / %.0f us", f.median, f.p99));
-  printRow("light match (2 ships): whole frame (median / p99)", format("%.0f / %.0f us", l.median, l.p99));
-  printRow("  the same in thread CPU time (median / p99)", format("%.0f / %.0f us", lc.median, lc.p99));
-  printStepBreakdown(heavy, simulation);
-}
 
 // --- Match starts and memory ------------------------------------------
 
@@ -470,8 +228,8 @@ bool wanted(int argc, char** argv, const char* section) {
   return !any;
 }
 
-// Arguments: the sections to run (menu, starts, frames, lan; all when
-// none is named) and frames=N for the timed runs.
+// Arguments: the sections to run (menu, starts, frames, paced, x11, lan;
+// all when none is named) and frames=N for the timed runs.
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; i++)
     if (std::strncmp(argv[i], "frames=", 7) == 0) timedFrames = std::max(10, std::atoi(argv[i] + 7));
@@ -479,13 +237,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no game folder %s\n", KAPERWIND_GAME_DIR);
     return 1;
   }
+  setenv("SDL_AUDIODRIVER", "dummy", 0);  // no sound device: no error box at start
+  if (argc > 1 && std::strcmp(argv[1], "x11-child") == 0) return runX11Child();
   std::printf("| %-62s | %24s |\n|%s|%s|\n", "measure", "value", std::string(64, '-').c_str(),
               std::string(26, '-').c_str());
-  setenv("SDL_AUDIODRIVER", "dummy", 0);  // no sound device: no error box at start
   if (wanted(argc, argv, "menu")) benchProgramStart();
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   auto start = Clock::now();
   startGame();
+  setFramePacing(0);  // frame costs are the work of a frame, not the wait for the next tick
   printRow("start-up in process (services, fonts, menu picture, sounds)", format("%.0f ms", microsSince(start) / 1000));
   readShipClasses();
   if (shipClasses.empty()) {
@@ -495,6 +255,8 @@ int main(int argc, char** argv) {
   useManualClock(true);
   if (wanted(argc, argv, "starts")) benchMatchStarts();
   if (wanted(argc, argv, "frames")) benchFrames();
+  if (wanted(argc, argv, "paced")) benchPacedPresents();
+  if (wanted(argc, argv, "x11")) benchX11Paths();
   if (wanted(argc, argv, "lan")) benchLan();
   return 0;
 }

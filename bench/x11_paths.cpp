@@ -1,0 +1,82 @@
+// The same heavy and light matches on the X11 driver (the Xvfb of the
+// README's command, whose OpenGL is Mesa's CPU rasterizer): first the path
+// the game chooses there, then SDL's OpenGL renderer kept on purpose, side
+// by side. Runs in a child process of its own, as SDL's video driver is
+// chosen once per process.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "bench/bench.h"
+#include "files/ship_data.h"
+#include "game/match.h"
+#include "game/startup.h"
+#include "game/state.h"
+#include "platform/screen.h"
+#include "platform/windows.h"
+
+namespace {
+
+FrameTimes timeMatch(bool heavy, int& frame) {
+  if (heavy) setUpDeathmatch(2, 5);
+  else setUpDeathmatch(1, 1);
+  openMatch();
+  runCountdown();
+  timeFrames(std::min(250, timedFrames), heavy, frame);  // the sea's first lap
+  FrameTimes times = timeFrames(timedFrames, heavy, frame);
+  leaveMatch();
+  return times;
+}
+
+void benchPath(const std::string& label) {
+  int frame = 0;
+  setUpDeathmatch(2, 5);
+  openMatch();
+  std::string path = screenDrawingPath();
+  leaveMatch();
+  FrameTimes heavy = timeMatch(true, frame), light = timeMatch(false, frame);
+  Stats h = statsOf(heavy.whole), hp = statsOf(heavy.perStep.back()), l = statsOf(light.whole);
+  printRow(label + ": drawing path", path);
+  printRow(label + ": heavy whole frame (median / p99)", format("%.0f / %.0f us", h.median, h.p99));
+  printRow(label + ":   of which presenting (median / p99)", format("%.0f / %.0f us", hp.median, hp.p99));
+  printRow(label + ": light whole frame (median / p99)", format("%.0f / %.0f us", l.median, l.p99));
+}
+
+}  // namespace
+
+// In the child: the X11 driver on the display the benchmark was given.
+int runX11Child() {
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  startGame();
+  setFramePacing(0);
+  readShipClasses();
+  if (shipClasses.empty()) return 1;
+  useManualClock(true);
+  benchPath("X11, the game's choice");
+  printRow("X11: GL renderer SDL offered", lastGlRenderer().empty() ? "none" : lastGlRenderer());
+  keepCpuGlRenderer(1);
+  benchPath("X11, OpenGL kept");
+  keepCpuGlRenderer(0);
+  return 0;
+}
+
+void benchX11Paths() {
+  if (!std::getenv("DISPLAY")) {
+    printRow("X11 drawing paths", "needs an X display");
+    return;
+  }
+  std::fflush(stdout);
+  pid_t child = fork();
+  if (child == 0) {
+    std::string frames = "frames=" + std::to_string(timedFrames);
+    execl("/proc/self/exe", "kaperwind_bench", "x11-child", frames.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) printRow("X11 drawing paths", "failed");
+}
