@@ -303,7 +303,7 @@ TEST(Assets, DataFileHoldsSettingsAndShipClasses) {
   std::string text = readFile(deliveredDataFile());
   EXPECT_TRUE(fs::exists(freshRun().path + "/Kaperwind-Highscore.prefs"));
   EXPECT_EQ(fs::file_size(freshRun().path + "/Kaperwind-Highscore.prefs"), 0u);
-  EXPECT_NE(text.find("Lautst\xE4rke = 5\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Lautst\xE4rke = 15\r\n"), std::string::npos);
   EXPECT_NE(text.find("Man\xF6vrierbarkeit = "), std::string::npos);
   for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
     ASSERT_EQ(text[at - 1], '\r') << at;
@@ -311,7 +311,7 @@ TEST(Assets, DataFileHoldsSettingsAndShipClasses) {
   selectGroup("Einstellungen");
   const char* keys[] = {"Lautstärke", "P1_JoystickOrKey", "P1_Keyboard", "P1_Joystick",
                         "P2_JoystickOrKey", "P2_Keyboard", "P2_Joystick"};
-  const int expected[] = {5, 1, 1, 1, 1, 2, 2};
+  const int expected[] = {15, 1, 1, 1, 1, 2, 2};
   for (int i = 0; i < 7; i++) EXPECT_EQ(readInt(keys[i], -1), expected[i]) << keys[i];
   closePrefs();
   std::vector<std::string> classes = shipClassNames();

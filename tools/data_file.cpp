@@ -51,9 +51,13 @@ std::string classGroup(const char* name, const DeliveredClass& c) {
 
 }  // namespace
 
+// 15 of 100: a shot alone peaks near -17 dBFS, and ten shots and five hits
+// at once stay clear of full scale (tests/sound_mix_test.cpp).
+constexpr int deliveredVolume = 15;
+
 std::string dataFileText() {
   std::string text = "; Kaperwind: Einstellungen und Schiffsklassen\r\n[Einstellungen]\r\n";
-  text += entry("Lautst\xE4rke", 5) + entry("P1_JoystickOrKey", 1) + entry("P1_Keyboard", 1) +
+  text += entry("Lautst\xE4rke", deliveredVolume) + entry("P1_JoystickOrKey", 1) + entry("P1_Keyboard", 1) +
           entry("P1_Joystick", 1) + entry("P2_JoystickOrKey", 1) + entry("P2_Keyboard", 2) +
           entry("P2_Joystick", 2);
   for (int i = 0; i < deliveredClassCount; i++)
