@@ -2,13 +2,15 @@
 # Debian 12 packages needed to build, run, test and package Kaperwind (run
 # as root). libpng-dev: the icon; dpkg-dev and file: CPack's search for the
 # package's library dependencies; desktop-file-utils and appstream: the
-# validators of the desktop entry and metainfo.
+# validators of the desktop entry and metainfo. libgl1-mesa-dri: OpenGL on
+# the CPU (llvmpipe) under Xvfb, for the test that draws through SDL's GPU
+# renderer.
 set -euo pipefail
 packages=(cmake g++ pkg-config libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfltk1.3-dev fluid libjpeg62-turbo-dev libfontconfig-dev fonts-liberation
   libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-utils
-  libpng-dev dpkg-dev file desktop-file-utils appstream)
+  libpng-dev dpkg-dev file desktop-file-utils appstream libgl1-mesa-dri)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,252 @@
+// The GPU drawing path against our own frame. Almost every player draws
+// through SDL's GPU renderer, every other screen test through our own
+// frame; here one fixed match scene is drawn by the real frame loop both
+// ways, on an Xvfb display of the test's own whose OpenGL is Mesa's CPU
+// rasterizer (kept on purpose for the GPU run), and the two pictures must
+// agree up to the filtering and rounding the two renderers differ by.
+// On a mismatch both pictures and their difference are written to
+// /tmp/kaperwind-gpu-*.bmp.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "files/ship_data.h"
+#include "game/match.h"
+#include "game/state.h"
+#include "platform/drawing.h"
+#include "platform/input.h"
+#include "platform/screen.h"
+#include "platform/util.h"
+#include "platform/windows.h"
+#include "tests/support.h"
+
+namespace {
+
+// --- The display ------------------------------------------------------
+
+pid_t xvfb = 0;
+
+void stopDisplay() {
+  if (xvfb <= 0) return;
+  kill(xvfb, SIGTERM);
+  waitpid(xvfb, nullptr, 0);
+  xvfb = 0;
+}
+
+// Xvfb with GLX on a free display number, which it writes to the pipe.
+bool startDisplay() {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  xvfb = fork();
+  if (xvfb == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);  // gone with the test, however it ends
+    close(fds[0]);
+    std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1680x1050x24", "-dpi", "96",
+           "-nolisten", "tcp", "+extension", "GLX", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) return false;
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  std::atexit(stopDisplay);  // after the test main has closed the windows
+  return true;
+}
+
+// --- Pictures ---------------------------------------------------------
+
+struct Picture {
+  std::string rgb;
+  int w = 0, h = 0;
+  int channel(int x, int y, int c) const {
+    return static_cast<unsigned char>(rgb[(static_cast<size_t>(y) * w + x) * 3 + c]);
+  }
+};
+
+Picture readPicture() {
+  Picture p;
+  readScreenPixels(p.rgb, p.w, p.h);
+  return p;
+}
+
+void savePicture(const Picture& p, const std::string& name) {
+  std::string bytes = p.rgb;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(&bytes[0], p.w, p.h, 24, p.w * 3,
+                                                       SDL_PIXELFORMAT_RGB24);
+  if (!s) return;
+  SDL_SaveBMP(s, ("/tmp/kaperwind-gpu-" + name + ".bmp").c_str());
+  SDL_FreeSurface(s);
+}
+
+// --- The scene --------------------------------------------------------
+
+// Two pictures of one frame: the match as presented, then the waiting
+// screen a LAN server without its client lays over it.
+struct Scene {
+  std::string path;
+  Picture match, waiting;
+};
+
+Scene* filling = nullptr;
+
+// The present hook: the first frame is the match; on the second (the
+// first of the waiting screen) Escape is let go, and the scripted Yes ends
+// the wait after one more.
+void takePicture() {
+  if (framesPresented() == 1) filling->match = readPicture();
+  if (framesPresented() == 2) pushKey(scanCode::escape, false);
+}
+
+struct Placed {
+  double x, y, heading;
+  float health;
+};
+
+// Ships turned to several angles, one of them burning; wakes and splashes
+// on the sea and under a ship, some overlapping; hit effects over ships
+// and over the sea at several opacities; cannonballs in flight.
+void setUpScene() {
+  const Placed placed[] = {{100, 150, 0, 1e6},   {420, 120, 37, 1e6},  {760, 160, 90, 60},
+                           {1100, 140, 200, 1e6}, {1400, 180, 359, 30}, {300, 650, 120, 0}};
+  for (size_t i = 0; i < ships.size(); i++) {
+    Ship& s = ships[i];
+    s.x = placed[i].x;
+    s.y = placed[i].y;
+    s.heading = placed[i].heading;
+    s.speed = 0;
+    s.health = std::min(placed[i].health, shipClasses[s.classIndex].Health);
+  }
+  waterEffects.clear();
+  const int wakes[][3] = {{200, 500, 200}, {215, 510, 160}, {230, 520, 100}, {600, 520, 60},
+                          {900, 500, 30},  {470, 190, 200}, {1200, 700, 180}, {1210, 705, 180},
+                          {163, 300, 120}, {820, 330, 200}, {1510, 120, 90}};
+  for (const auto& w : wakes) waterEffects.push_back(Effect{w[0], w[1], w[2]});
+  hitEffects.clear();
+  const int hits[][3] = {{160, 200, 259}, {170, 250, 140}, {480, 170, 200}, {500, 210, 90},
+                         {800, 220, 120}, {840, 215, 259}, {1160, 190, 60}, {1170, 240, 220},
+                         {1460, 230, 180}, {1460, 280, 30}, {350, 700, 259}, {1000, 800, 100},
+                         {1300, 850, 40}};
+  for (const auto& h : hits) hitEffects.push_back(Effect{h[0], h[1], h[2]});
+  shots.clear();
+  for (int i = 0; i < 6; i++) {
+    double x = 500 + 120 * i, y = 420 + 15 * i;
+    shots.push_back(Shot{x, y, x, y, 7, 30.0 * i, 0, static_cast<int8_t>(i % 2)});
+  }
+}
+
+// One frame of the real loop through the path the flag asks for.
+Scene drawScene(bool keepGpu) {
+  Scene scene;
+  filling = &scene;
+  resetGameState();
+  readShipClasses();
+  ships.assign(6, Ship{});
+  for (size_t i = 0; i < ships.size(); i++)
+    ships[i].classIndex = static_cast<int>(i % shipClasses.size());
+  gameMode = 1;
+  localPlayers = 1;
+  netRole = 1;  // a server: its waiting screen follows the frame
+  difficulty = 2;
+  fontSmall = loadFont(1, "Arial", 12, 0);
+  fontLarge = loadFont(2, "Arial", 50, 0);
+  fontHuge = loadFont(3, "Arial", 100, fontHighQuality);
+  keepCpuGlRenderer(keepGpu ? 1 : 0);
+  openMatch();
+  scene.path = screenDrawingPath();
+  setUpScene();
+  seedRandom(11);
+  scriptMessageBoxes({messageYes});
+  pushKey(scanCode::escape, true);
+  onFramePresented(takePicture);
+  bool goesOn = playMatchFrame();
+  onFramePresented(nullptr);
+  EXPECT_FALSE(goesOn) << "the waiting screen was left by Escape";
+  scene.waiting = readPicture();
+  closeMatch();
+  keepCpuGlRenderer(0);
+  return scene;
+}
+
+// --- Comparing --------------------------------------------------------
+
+// Seen between SDL's OpenGL renderer on llvmpipe and our own frame: channel
+// differences of up to 6 from rounding over some 29 000 pixels, and a dozen
+// pixels along one edge of a turned picture that the two sample apart.
+constexpr int roundingLimit = 8;
+constexpr long edgePixelsAllowed = 100;
+
+struct Difference {
+  int largest = 0;  // largest channel difference of any pixel
+  long beyond = 0;  // pixels differing by more than the rounding limit
+  int firstX = -1, firstY = -1;
+};
+
+Difference compare(const Picture& a, const Picture& b, Picture& diff) {
+  Difference d;
+  diff = a;
+  for (int y = 0; y < a.h; y++)
+    for (int x = 0; x < a.w; x++) {
+      int most = 0;
+      for (int c = 0; c < 3; c++) most = std::max(most, std::abs(a.channel(x, y, c) - b.channel(x, y, c)));
+      for (int c = 0; c < 3; c++)
+        diff.rgb[(static_cast<size_t>(y) * a.w + x) * 3 + c] = static_cast<char>(std::min(255, most * 4));
+      d.largest = std::max(d.largest, most);
+      if (most <= roundingLimit) continue;
+      if (d.beyond++ == 0) d.firstX = x, d.firstY = y;
+    }
+  return d;
+}
+
+class GpuPictureTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { displayUp = startDisplay(); }
+  static bool displayUp;
+  void SetUp() override {
+    ASSERT_TRUE(displayUp) << "Xvfb did not start";
+    startMatchServices();
+    useManualClock(true);
+  }
+  void TearDown() override { useManualClock(false); }
+};
+
+bool GpuPictureTest::displayUp = false;
+
+TEST_F(GpuPictureTest, GpuRendererDrawsTheSceneAsOurOwnFrameDoes) {
+  Scene gpu = drawScene(true);
+  if (gpu.path.rfind("GPU renderer", 0) != 0)
+    GTEST_SKIP() << "no GL renderer can be made here (" << gpu.path << ")";
+  Scene own = drawScene(false);
+  EXPECT_EQ(own.path, "own frame") << "OpenGL on " << lastGlRenderer() << " is left for our own frame";
+  ASSERT_EQ(gpu.match.w, 1680);
+  ASSERT_EQ(own.match.w, 1680);
+  for (auto [name, gpuPicture, ownPicture] : {std::tuple{"match", &gpu.match, &own.match},
+                                                std::tuple{"waiting", &gpu.waiting, &own.waiting}}) {
+    ASSERT_EQ(gpuPicture->rgb.size(), ownPicture->rgb.size()) << name;
+    Picture diff;
+    Difference d = compare(*gpuPicture, *ownPicture, diff);
+    EXPECT_LE(d.beyond, edgePixelsAllowed)
+        << name << ": " << d.beyond << " pixels differ by more than " << roundingLimit
+        << " (largest " << d.largest << ", first at " << d.firstX << "," << d.firstY
+        << "); pictures in /tmp/kaperwind-gpu-" << name << "-*.bmp";
+    if (d.beyond <= edgePixelsAllowed) continue;
+    savePicture(*gpuPicture, std::string(name) + "-gpu");
+    savePicture(*ownPicture, std::string(name) + "-own");
+    savePicture(diff, std::string(name) + "-diff");
+  }
+}
+
+}  // namespace
