@@ -177,6 +177,7 @@ int fltkMessageBox(const std::string& title, const std::string& text, int flags)
     // Button 0 is the Escape answer, button 1 the Return default.
     return fl_choice("%s", "Nein", "Ja", nullptr, text.c_str()) == 1 ? messageYes : messageNo;
   }
+  fl_close = "OK";  // the one button of fl_alert and fl_message, "Close" by default
   if (flags & messageIconError)
     fl_alert("%s", text.c_str());
   else

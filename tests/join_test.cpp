@@ -7,12 +7,18 @@
 #include <thread>
 #include <vector>
 
+#include "files/ship_data.h"
+#include "game/embedded.h"
 #include "game/state.h"
 #include "lan/messages.h"
 #include "menu/join.h"
+#include "menu/main_menu.h"
+#include "platform/drawing.h"
 #include "platform/network.h"
 #include "platform/windows.h"
 #include "platform/windows_shared.h"
+#include "tests/shown_box.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -120,6 +126,43 @@ TEST_F(Join, AFailedRetryDropsTheEarlierConnection) {
   EXPECT_EQ(serverConnection, 0);
   EXPECT_EQ(connectionOpen(earlier), 0);
   EXPECT_TRUE(windowExists(6));
+}
+
+// As the player meets it: the real menu loop, "Server Beitreten" on the
+// LAN page, an address where nothing listens, "Beitreten". FLTK's box has
+// one button, "OK"; pressing it leaves the window open for another try.
+TEST(JoinFromTheMenu, NoServerShowsFehlerWithOneOkButton) {
+  TempDir dir;
+  resetGameState();
+  startNetwork();
+  closeServer();
+  networkAvailable = 1;
+  fontSmall = loadFont(1, "Arial", 12, 0);
+  decodeImageFromMemory(0, menuPictureJpeg, menuPictureJpegSize);
+  linkGameData();
+  writeFile(dataFileName, readFile(testDataDir() + "/menu_classes.ini"));
+  scriptMessageBoxes({});
+  startMenu();
+  auto click = [](int control) {
+    simulateUserEvent(control);
+    for (int pass = 0; pass < 3; pass++) runMenuPass();
+  };
+  click(4);   // " Lan Game"
+  click(17);  // "Server Beitreten"
+  ASSERT_TRUE(windowExists(6));
+  setText(74, "127.0.0.1");
+  ShownBox box;
+  watchForBox(box);
+  click(77);  // "Beitreten"
+  stopWatching(box);
+  EXPECT_EQ(box.answered, 1);
+  EXPECT_EQ(box.title, "Fehler");
+  EXPECT_NE(box.texts.find("Konnte Server nicht finden"), std::string::npos) << box.texts;
+  EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
+  EXPECT_TRUE(windowExists(6));
+  EXPECT_EQ(serverConnection, 0);
+  closeAllWindows();
+  stopNetwork();
 }
 
 }  // namespace

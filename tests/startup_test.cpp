@@ -1,15 +1,24 @@
 // Start-up in order, with services that fail.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "game/startup.h"
 #include "game/state.h"
 #include "platform/drawing.h"
 #include "platform/windows.h"
+#include "tests/shown_box.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -125,6 +134,39 @@ TEST_F(StartupTest, EachFatalFailureShowsItsMessageAndStopsTheSequence) {
     std::string expected = std::string("box: Fehler\\|") + c.message +
                            "\nmain window open: 0\nstarted: " + c.startedBefore + "\n";
     EXPECT_EXIT(startWithFailing(c.service), ::testing::ExitedWithCode(0), expected);
+  }
+}
+
+// The boxes as FLTK really shows them, not scripted: one "OK" button,
+// pressed as the player would; start-up then goes on or ends.
+ShownBox startupBox;
+void reportShownBox() {
+  std::string buttons;
+  for (const std::string& label : startupBox.buttons) buttons += "[" + label + "]";
+  std::fprintf(stderr, "shown: %s|%s|%s\n", startupBox.title.c_str(), startupBox.texts.c_str(),
+               buttons.c_str());
+}
+
+TEST_F(StartupTest, FailureBoxesHaveOneOkButton) {
+  struct Case {
+    Service service;
+    const char* message;
+  } cases[] = {
+      {&StartupServices::sound, "Konnte kein angeschlossenes Audioausgabegerät finden"},
+      {&StartupServices::sprites, "Konnte Sprite nicht initialisieren"},
+      {&StartupServices::network, "Konnte keine Internetverbindung finden"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          startupServices.*c.service = failingService;
+          std::atexit(reportShownBox);
+          watchForBox(startupBox);
+          startGame();
+          std::exit(0);  // past the sound box start-up goes on
+        },
+        ::testing::ExitedWithCode(0),
+        std::string("shown: Fehler\\|.*") + c.message + ".*\\|\\[OK\\]\n");
   }
 }
 
