@@ -11,8 +11,12 @@
 #include "platform/sound.h"
 #include "platform/windows.h"
 
-StartupServices startupServices = {initSprites, initTransformableSprites, initKeyboard,
-                                   initMouse,   initJoysticks,            initSound,
+// Without a display SDL still starts, on its offscreen stand-in; the menu
+// could then never open and the game would end without a word.
+static int startSprites() { return initSprites() && screenFound() ? 1 : 0; }
+
+StartupServices startupServices = {startSprites, initTransformableSprites, initKeyboard,
+                                   initMouse,    initJoysticks,            initSound,
                                    startNetwork};
 
 int checkStartup(int result, const std::string& message, bool fatal) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <deque>
 
 #include "platform/internal.h"
@@ -170,8 +171,21 @@ SDL_Window* anyGameWindow() {
   return nullptr;
 }
 
+// Without any display a player who started the game from a terminal
+// still learns what the box would have said.
+void reportUnshownBox(const std::string& title, const std::string& text) {
+  std::string line = title + ": " + text;
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  std::replace(line.begin(), line.end(), '\r', ' ');
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
 int fltkMessageBox(const std::string& title, const std::string& text, int flags) {
-  if (!ensureFltkDisplay()) return messageNo;
+  if (!ensureFltkDisplay()) {
+    reportUnshownBox(title, text);
+    return messageNo;
+  }
   fl_message_title(title.c_str());
   if (flags & messageYesNo) {
     // Button 0 is the Escape answer, button 1 the Return default.
@@ -327,6 +341,15 @@ int desktopWidth() {
 int desktopHeight() {
   int w = 0, h = 0;
   return firstDisplayBounds(w, h) ? h : 0;
+}
+
+int screenFound() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return 0;
+  bool standIn = SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0;
+  // A driver named by SDL_VIDEODRIVER was asked for: SDL takes no other.
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return !standIn || (asked && *asked) ? 1 : 0;
 }
 
 bool windowGeometry(int number, int& x, int& y, int& w, int& h) {

@@ -23,6 +23,9 @@ int windowExists(int number);
 std::string windowTitle(int number);
 int desktopWidth();
 int desktopHeight();
+// 0 when SDL's video found no screen and fell back to its offscreen
+// stand-in unasked, so that nothing the game opens could ever be seen.
+int screenFound();
 void closeAllWindows();
 
 // Events. waitEvent waits up to timeoutMs for one event and returns its

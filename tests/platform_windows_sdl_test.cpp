@@ -78,6 +78,8 @@ TEST_F(GameWindowTest, CountdownTimerAndQueuedEventsOfTheMatchWindow) {
 
 TEST_F(GameWindowTest, BoxesAnswerNoWhenTheyCannotBeShown) {
   ASSERT_NE(openWindow(5, 0, 0, 640, 480, "Kaperwind", windowGame, noOwner), 0);
+  // What no box could show goes to standard error, one line each.
+  testing::internal::CaptureStderr();
   // No display for SDL's box: a box that fails counts as No.
   EXPECT_EQ(messageBox("Kaperwind", "Zum Hauptmenu?", messageYesNo | messageIconQuestion),
             messageNo);
@@ -90,6 +92,8 @@ TEST_F(GameWindowTest, BoxesAnswerNoWhenTheyCannotBeShown) {
   scriptMessageBoxes({messageYes});
   EXPECT_EQ(messageBox("Kaperwind", "Neustart?", messageYesNo), messageYes);
   EXPECT_EQ(messageBoxLog().size(), 1u);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Kaperwind: Zum Hauptmenu?\nFehler: Konnte Server nicht finden\n");
 }
 
 }  // namespace

@@ -170,6 +170,59 @@ TEST_F(StartupTest, FailureBoxesHaveOneOkButton) {
   }
 }
 
+// The real program with what it should see of the environment, standard
+// error into a file; its exit code, or -1 when it did not end in time.
+int runProgram(const std::vector<std::string>& environment, const std::string& errorFile) {
+  std::vector<char*> envp;
+  for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+  envp.push_back(nullptr);
+  char name[] = "kaperwind";
+  char* argv[] = {name, nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  pid_t child = 0;
+  int spawned = posix_spawn(&child, KAPERWIND_BINARY, &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  // Generous: other work may share the machine.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Started from a terminal with no display at all, where SDL falls back to
+// its offscreen stand-in: the program ends as after any fatal start-up
+// failure, and says why on standard error instead of in a box.
+TEST(StartupWithoutDisplay, ProgramEndsAndSaysWhyOnStandardError) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) {
+    std::string text = *entry;
+    for (const char* dropped : {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="})
+      if (text.rfind(dropped, 0) == 0) text.clear();
+    if (!text.empty()) environment.push_back(text);
+  }
+  for (const char* videoDriver : {"", "SDL_VIDEODRIVER="}) {
+    SCOPED_TRACE(*videoDriver ? "SDL_VIDEODRIVER empty" : "SDL_VIDEODRIVER unset");
+    TempDir dir;
+    std::vector<std::string> childEnvironment = environment;
+    if (*videoDriver) childEnvironment.push_back(videoDriver);
+    EXPECT_EQ(runProgram(childEnvironment, dir.file("stderr.txt")), 0);
+    std::string errors = "\n" + readFile(dir.file("stderr.txt"));
+    EXPECT_NE(errors.find("\nFehler: Konnte Sprite nicht initialisieren\n"), std::string::npos)
+        << errors;
+  }
+}
+
 // A desktop's "log out" sends SIGTERM: the game must end, not swallow it.
 TEST_F(StartupTest, TerminationSignalEndsTheGame) {
   EXPECT_EXIT(
