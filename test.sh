@@ -31,7 +31,9 @@ asan_ctest() {
 }
 # Full stacks on malloc, so that the suppressions (system libraries only)
 # can see which library a leak comes from.
-ASAN_OPTIONS="fast_unwind_on_malloc=0:check_initialization_order=1" asan_ctest -E '^e2e_test$'
+# The package test installs into the system: a package of the normal build
+# only.
+ASAN_OPTIONS="fast_unwind_on_malloc=0:check_initialization_order=1" asan_ctest -E '^(e2e_test|package_test)$'
 # The real program under Xvfb draws through Mesa, where full stacks on
 # every malloc are too slow for the script's timing: memory errors and
 # undefined behaviour only; the same code is leak-checked above.

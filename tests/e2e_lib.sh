@@ -271,3 +271,28 @@ quit() {
   [ "$took" -le 1000 ] || fail "the program took $took ms to end"
   QUIT_MS=$took
 }
+# ---------------------------------------------------------------- settings
+
+settings_painted() { # the settings window shows FLTK's grey, not what lay under it
+  local window r g b
+  window=$(find_window Einstellungen)
+  [ -n "$window" ] || return 1
+  geometry "$window"
+  grab "$WORK/settings-before.miff"
+  read -r r g b < <(mean_rgb "$WORK/settings-before.miff" "$(crop_of 213 60 5 120)")
+  [ "$r" -gt 150 ] && [ "$g" -gt 150 ] && [ "$b" -gt 150 ]
+}
+# open_settings: "Einstellungen" on the main page; sets SETTINGS (its window)
+# and keeps its first picture in $WORK/settings-before.miff.
+open_settings() {
+  menu_button "Einstellungen" $EINSTELLUNGEN window_shown Einstellungen
+  poll 10 settings_painted || fail "the settings window is not painted"
+  SETTINGS=$(find_window Einstellungen)
+}
+# save_loud_volume: a click at the right end of the volume bar (10, 20,
+# 200 x 25), then "Speichern", which closes the window.
+save_loud_volume() {
+  click_until "the volume bar" "$SETTINGS" 207 32 2 volume_bar_moved
+  cp "$WORK/settings-after.miff" "$WORK/settings-saved.miff"
+  click_until "Speichern" "$SETTINGS" $((115 + 50)) $((190 + 12)) 3 window_gone Einstellungen
+}
