@@ -26,7 +26,8 @@ install(FILES ${DELIVERY_DIR}/Kaperwind-SchiffDaten.ini ${DELIVERY_DIR}/Kaperwin
 install(DIRECTORY ${DELIVERY_DIR}/icons DESTINATION share)
 install(SCRIPT ${DIST_DIR}/desktop_entry.cmake)
 install(FILES ${DIST_DIR}/${KAPERWIND_APPSTREAM_ID}.metainfo.xml DESTINATION share/metainfo)
-install(FILES README.md docs/match.png docs/menu.png DESTINATION share/doc/kaperwind)
+install(FILES README.md DESTINATION share/doc/kaperwind)
+install(FILES docs/match.png docs/menu.png DESTINATION share/doc/kaperwind/docs)
 
 # Packaging needs the game, not the tests and benchmarks around it.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
