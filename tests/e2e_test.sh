@@ -199,6 +199,7 @@ start_deathmatch() {
   sx=$WX sy=$WY
   [ "$WW" -eq 521 ] && [ "$WH" -eq 330 ] || fail "set-up window is ${WW}x${WH}"
   centred_on_menu "$sx" "$sy" 521 330 || fail "the set-up window is not centred on the main menu"
+  STARTED=$(now_ms) # nothing of the match runs before this click
   click_until "Spiel Starten" "$setup" $((370 + 72)) $((295 + 15)) 5 window_gone Deathmatch
   match_window
   read -r sw sh < <(xdo getdisplaygeometry)
@@ -210,7 +211,9 @@ start_deathmatch() {
 }
 
 
-# The digits 3, 2 and 1 stand a second each, then the countdown is gone.
+# The digits 3, 2 and 1 stand a second each, then the countdown is gone:
+# it ends no sooner than 3 s after "Spiel Starten" was clicked (a loaded
+# machine only sees the digits later, never earlier).
 check_countdown() {
   local first now gone=0 changes=0 previous
   poll 20 countdown_shown || fail "no countdown digit in the middle"
@@ -233,8 +236,8 @@ check_countdown() {
   done
   [ "$gone" -gt 0 ] || fail "the countdown digit did not go away"
   [ "$changes" -ge 1 ] || fail "the countdown digit never changed"
-  [ $((gone - first)) -ge 1500 ] || fail "the countdown lasted only $((gone - first)) ms"
-  say "   countdown seen for $((gone - first)) ms, $((changes + 1)) different digits, then gone"
+  [ $((gone - STARTED)) -ge 3000 ] || fail "the countdown was over $((gone - STARTED)) ms after the click"
+  say "   countdown seen for $((gone - first)) ms, $((changes + 1)) different digits, gone $((gone - STARTED)) ms after the click"
 }
 
 check_match_picture() { # on the picture taken during the countdown
@@ -248,19 +251,21 @@ check_match_picture() { # on the picture taken during the countdown
   say "   sea blue ($r $g $b) and moving; CPU 1 labelled, player 1 has its bars"
 }
 
-# sail_player1: W and D held together for a moment, then W alone (turning
-# all the time would circle the ship off the left edge), until player 1's
-# bars have moved 60 pixels and its label is clear of the top edge. Sets
-# FROM ("x y" of the bars on the field before).
+# sail_player1: W and A held together for a moment, then W alone, until
+# player 1's bars have moved 60 pixels and its label is clear of the top
+# edge. The ship starts facing down and right; at 60 frames a second the
+# short turn leaves it heading between right-and-down and its start
+# course, so its wake trails away from its label.
+# Sets FROM ("x y" of the bars on the field before).
 sail_player1() {
   local bx by nx ny start moved=0
   grab "$WORK/before.miff"
   read -r bx by < <(hud_of_player1 "$WORK/before.miff") || fail "player 1 not found"
   nx=$bx ny=$by
   xdo windowfocus --sync "$MATCH" 2>/dev/null || true
-  xdo keydown w d
-  sleep 0.6
-  xdo keyup d
+  xdo keydown w a
+  sleep 0.3
+  xdo keyup a
   start=$(now_ms)
   while [ $(($(now_ms) - start)) -lt 60000 ]; do
     sleep 0.3
@@ -276,21 +281,29 @@ sail_player1() {
   FROM="$bx $by"
 }
 
-sail_player() {
-  row "3 hold W and D"
-  local nx ny
-  sail_player1
-  # Clear of the top edge now: "Spieler 1" over its bars, narrower than
-  # "CPU 1 - Leicht".
+# player1_label_narrower: on a fresh picture, "Spieler 1" over player 1's
+# bars, clearly narrower than "CPU 1 - Leicht". Sets SEEN ("x y width").
+player1_label_narrower() {
+  local nx ny width
   grab "$WORK/sailing.miff"
-  read -r nx ny < <(hud_of_player1 "$WORK/sailing.miff") || fail "player 1 lost after sailing"
-  [ "$(label_pixels "$WORK/sailing.miff" $((nx - 2)) $((ny - 36)) 100 16)" -gt 40 ] ||
-    fail "no label over player 1 after sailing"
-  local width
+  read -r nx ny < <(hud_of_player1 "$WORK/sailing.miff") || return 1
   width=$(label_box "$WORK/sailing.miff" $((nx - 2)) $((ny - 36)) 100 16 | cut -d' ' -f3)
-  [ "$CPU_LABEL_WIDTH" -gt $((width + 15)) ] ||
-    fail "\"CPU 1 - Leicht\" ($CPU_LABEL_WIDTH px) is not wider than \"Spieler 1\" ($width px)"
-  say "   player 1's bars moved from ${FROM/ /,} to $nx,$ny; its label shows"
+  SEEN="$nx $ny $width"
+  [ "$(label_pixels "$WORK/sailing.miff" $((nx - 2)) $((ny - 36)) 100 16)" -gt 40 ] &&
+    [ "$CPU_LABEL_WIDTH" -gt $((width + 15)) ]
+}
+
+sail_player() {
+  row "3 hold W and A"
+  local nx ny width
+  sail_player1
+  # Clear of the top edge now. Foam of a wake that crosses the label for a
+  # moment is not the label: look again.
+  SEEN="? ? ?"
+  poll 20 player1_label_narrower ||
+    fail "no label over player 1 narrower than \"CPU 1 - Leicht\" ($CPU_LABEL_WIDTH px): last seen at x y width $SEEN"
+  read -r nx ny width <<<"$SEEN"
+  say "   player 1's bars moved from ${FROM/ /,} to $nx,$ny; its label ($width px) shows"
   if [ -n "$SHOTS" ]; then # a broadside for the README's picture
     xdo keydown v b
     sleep 0.4
@@ -315,30 +328,39 @@ leave_match() {
   say "   Yes: back in the main menu"
 }
 
-check_highscores() {
-  row "5 Überlebenskampf Highscores"
-  local title="Überlebenskampf Highscores" window hx hy lines left=0 width column=0
+# highscore_table_shows <entries>: the list at (5, 5), 570 x 260, shows a
+# title line and that many entries. Counted in the columns of digits,
+# "Anzahl Gegner" (100 wide, from 255) and "Datum" (136 wide, from 435),
+# whose text begins at their left edge: accents and descenders of names
+# can touch the next row. Sets TABLE_SEEN.
+highscore_table_shows() {
+  local want=$(($1 + 1)) left lines
+  geometry "$(find_window "Überlebenskampf Highscores")"
+  grab "$WORK/highscores.miff"
+  for left in 255 435; do
+    lines=$(text_lines "$WORK/highscores.miff" "$(crop_of $((5 + left + 1)) 8 94 254)")
+    TABLE_SEEN="$lines lines of text in the column at $left"
+    [ "$lines" -eq "$want" ] || return 1
+  done
+}
+
+# open_highscores <entries>: "Überlebenskampf Highscores" from the quick-game
+# page shows the table, and "Ok" closes it.
+open_highscores() {
+  local title="Überlebenskampf Highscores" window
   menu_button "$title" $HIGHSCORES window_shown "$title"
   window=$(find_window "$title")
   geometry "$window"
-  hx=$WX hy=$WY
   [ "$WW" -eq 580 ] && [ "$WH" -eq 300 ] || fail "highscore window is ${WW}x${WH}"
-  centred_on_menu "$hx" "$hy" 580 300 || fail "the highscore window is not centred on the main menu"
-  geometry "$window"
-  sleep 0.3
-  grab "$WORK/highscores.miff"
-  # The list at (5, 5), 570 x 260: a title line and the example file's 3
-  # entries, in each of the 5 columns (100, 150, 100, 80, 136 wide).
-  lines=$(text_lines "$WORK/highscores.miff" "$(crop_of 8 8 564 254)")
-  [ "$lines" -eq 4 ] || fail "the list shows $lines lines of text, not a title line and 3 entries"
-  for width in 100 150 100 80 134; do
-    column=$((column + 1))
-    lines=$(text_lines "$WORK/highscores.miff" "$(crop_of $((5 + left + 4)) 8 $((width - 8)) 254)")
-    [ "$lines" -eq 4 ] || fail "column $column shows $lines lines of text, not a title and 3 cells"
-    left=$((left + width))
-  done
+  centred_on_menu "$WX" "$WY" 580 300 || fail "the highscore window is not centred on the main menu"
+  poll 10 highscore_table_shows "$1" || fail "the list shows $TABLE_SEEN, not a title line and $1 entries"
   click_until "Ok" "$window" $((500 + 37)) $((270 + 12)) 3 window_gone "$title"
-  say "   580x300, centred; 5 columns with a title and 3 entries each; Ok closes it"
+}
+
+check_highscores() {
+  row "5 Überlebenskampf Highscores"
+  open_highscores 3
+  say "   580x300, centred; a title and the file's 3 entries; Ok closes it"
 }
 
 
@@ -383,6 +405,76 @@ quit_game() {
   cmp -s "$FOLDER/Kaperwind-Highscore.prefs" "$TEST_DATA/e2e_highscores.prefs" ||
     fail "the highscore file changed"
   say "   exit code 0 after $QUIT_MS ms; no stray files; data file as saved"
+}
+
+# ---------------------------------------------------------------- survival
+
+UEBERLEBENSKAMPF=59 # its button on the quick-game page
+# The name panel: a dark blue box at (690, 700), 300 x 120, around the
+# white name field at (710, 740), 260 x 30.
+name_panel_shown() {
+  grab "$WORK/panel.miff"
+  [ "$(count "$WORK/panel.miff" "$(field_crop 690 700 300 120)" 'rgb(0,0,135)' 8)" -gt 20000 ]
+}
+name_panel_gone() { ! name_panel_shown; }
+typed_name_shown() { # <dark pixels>: more than that many in the name field
+  local dark
+  grab "$WORK/panel.miff"
+  dark=$(convert "$WORK/panel.miff" -crop "$(field_crop 716 743 248 24)" +repage -colorspace Gray \
+    -threshold 40% -negate -format '%[fx:mean*w*h]' info: | awk '{ printf "%d\n", $1 + 0.5 }')
+  [ "$dark" -gt "$1" ]
+}
+
+# highscore_entry <file> <name>: the entry's lines "key = value", one each.
+highscore_entry() {
+  LC_ALL=C tr -d '\r' <"$1" | LC_ALL=C awk -v group="[$2]" '
+    /^\[/ { inside = ($0 == group); next }
+    inside { print }'
+}
+
+# A survival match lost at once (every ship sinks at its first hit, the
+# enemy is fast and deadly), a name typed on the match screen, Return: the
+# entry lands in the file after the delivered ones and shows in the table.
+lose_survival() {
+  row "8 Überlebenskampf: lose, type a name, Return"
+  local folder=$WORK/survivor file setup entry datum now groups
+  file=$folder/Kaperwind-Highscore.prefs
+  copy_game "$folder"
+  cp "$TEST_DATA/e2e_survival.ini" "$folder/$DATA_FILE"
+  cp "$TEST_DATA/e2e_highscores.prefs" "$file"
+  start_game "$folder" "$DISP"
+  wait_window "$MENU_TITLE" 20 >/dev/null
+  menu_button "Schnelles Spiel" $SCHNELLES_SPIEL on_other_page
+  menu_button "Überlebenskampf" $UEBERLEBENSKAMPF window_shown "Überlebenskampf"
+  setup=$(find_window "Überlebenskampf")
+  click_until "Spiel Starten" "$setup" $((370 + 72)) $((295 + 15)) 5 window_gone "Überlebenskampf"
+  match_window
+  poll 120 name_panel_shown || fail "no name panel: the player's sloop was not sunk"
+  say "   the sloop sank; \"Spielernamen eingeben:\" shows"
+  xdo windowfocus --sync "$MATCH" 2>/dev/null || true
+  typed_name_shown 0 && fail "the name field is not empty at first"
+  xdo type --delay 150 'Lotse]' # "]" cannot be part of a name
+  poll 10 typed_name_shown 40 || fail "the typed name does not show in the panel"
+  press Return
+  poll 10 name_panel_gone || fail "the panel stayed after Return"
+  groups=$(LC_ALL=C grep -a '^\[' "$file" | LC_ALL=C tr -d '\r' | tr '\n' ' ')
+  [ "$(LC_ALL=C grep -ac '^\[' "$file")" -eq 4 ] && [[ "$groups" == *" [Lotse] " ]] ||
+    fail "the highscore file holds the groups $groups, not the three delivered ones and [Lotse]"
+  entry=$(highscore_entry "$file" Lotse | tr '\n' ' ')
+  [[ "$entry" == "Schiff = 1 AnzahlGegner = 0 Schwierigkeit = 1 Datum = "* ]] ||
+    fail "the entry holds: $entry"
+  datum=${entry##*Datum = } datum=${datum%% *} now=$(date +%s)
+  [ $((datum - now)) -lt 86400 ] && [ $((now - datum)) -lt 86400 ] ||
+    fail "the entry is dated $datum, far from now ($now)"
+  say "   typed \"Lotse]\", Return: [Lotse] $entry"
+  ask_question "Zum Hauptmenu?"
+  answer_question Return
+  poll 10 no_match_window || fail "the match window stayed after Yes"
+  poll 10 on_other_page || fail "the main menu lost its quick-game page"
+  open_highscores 4
+  say "   the table shows 4 entries"
+  menu_button "Zurück" $ZURUECK on_main_page
+  quit "$GAME_PID"
 }
 
 # ---------------------------------------------------------------- LAN
@@ -434,7 +526,7 @@ on_host() { DISP=$HOST_DISPLAY && use_match "$HOST_MATCH"; }
 on_client() { DISP=$CLIENT_DISPLAY && use_match "$CLIENT_MATCH"; }
 
 play_lan() {
-  row "8 LAN: host and client"
+  row "9 LAN: host and client"
   local side hx hy cx cy
   start_xvfb
   CLIENT_DISPLAY=$XVFB HOST_DISPLAY=$MAIN_DISPLAY
@@ -515,8 +607,9 @@ main() {
   check_highscores
   change_volume
   quit_game
+  lose_survival
   play_lan
-  say "PASS: all 8 rows in $((SECONDS - started)) s"
+  say "PASS: all 9 rows in $((SECONDS - started)) s"
 }
 
 main
