@@ -163,7 +163,7 @@ TEST_F(StartupTest, FailureBoxesHaveOneOkButton) {
           std::atexit(reportShownBox);
           watchForBox(startupBox);
           startGame();
-          std::exit(0);  // past the sound box start-up goes on
+          shutdown();  // past the sound box start-up goes on: quit as the player would
         },
         ::testing::ExitedWithCode(0),
         std::string("shown: Fehler\\|.*") + c.message + ".*\\|\\[OK\\]\n");
