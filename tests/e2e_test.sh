@@ -27,9 +27,10 @@ source "$(dirname "$0")/e2e_lib.sh"
 
 # ---------------------------------------------------------------- the game
 
-copy_game() { # <folder>: a fresh working folder with the program
+copy_game() { # <folder> [<data file>]: a fresh working folder with the program
   mkdir -p "$1"
   cp -r "$GAME_DIR/Data" "$GAME_DIR/Kaperwind-SchiffDaten.ini" "$GAME_DIR/Kaperwind-Highscore.prefs" "$1/"
+  [ -z "${2:-}" ] || cp "$2" "$1/Kaperwind-SchiffDaten.ini"
   cp "$PROGRAM" "$1/kaperwind"
 }
 
@@ -439,8 +440,7 @@ lose_survival() {
   row "8 Überlebenskampf: lose, type a name, Return"
   local folder=$WORK/survivor file setup entry datum now groups
   file=$folder/Kaperwind-Highscore.prefs
-  copy_game "$folder"
-  cp "$TEST_DATA/e2e_survival.ini" "$folder/$DATA_FILE"
+  copy_game "$folder" "$TEST_DATA/e2e_survival.ini"
   cp "$TEST_DATA/e2e_highscores.prefs" "$file"
   start_game "$folder" "$DISP"
   wait_window "$MENU_TITLE" 20 >/dev/null
@@ -488,15 +488,36 @@ waiting_text_shown() {
   [ "$(label_pixels "$WORK/waiting.miff" 540 475 600 100)" -gt 300 ]
 }
 
+# Both LAN players sail sloops; the enemy is configured to be a galleon
+# that neither sails nor harms (tests/data/e2e_lan.ini), so that it keeps
+# out of the way of the ships whose places are compared.
+popup_shown() { # the list of the enemy's class choice is open under it
+  grab "$WORK/popup.miff"
+  [ "$(differ "$WORK/config.miff" "$WORK/popup.miff" "$(crop_of 20 27 95 12)")" -gt 100 ]
+}
+
+configure_galleon() { # <set-up window>: "Gegner konfigurieren", enemy 1 a galleon, "Ok"
+  local config
+  click_until "Gegner konfigurieren" "$1" $((5 + 60)) $((295 + 15)) 5 window_shown "Gegner Konfiguration"
+  config=$(find_window "Gegner Konfiguration")
+  geometry "$config"
+  grab "$WORK/config.miff"
+  click_until "the enemy's class" "$config" 67 15 3 popup_shown
+  xdo key Down Return # the second class of the file
+  click_until "Ok" "$config" $((90 + 12)) $((30 + 12)) 5 window_gone "Gegner Konfiguration"
+}
+
 host_lan_game() { # on DISP: sets HOST_PID HOST_MATCH
-  copy_game "$WORK/host"
+  local setup
+  copy_game "$WORK/host" "$TEST_DATA/e2e_lan.ini"
   start_game "$WORK/host" "$DISP"
   HOST_PID=$GAME_PID
   wait_window "$MENU_TITLE" 20 >/dev/null
   menu_button " Lan Game" $LAN_GAME on_other_page
   menu_button "Server Erstellen" $SERVER_ERSTELLEN window_shown "Lan Server Erstellen"
-  click_until "Spiel Starten" "$(find_window "Lan Server Erstellen")" $((370 + 72)) $((295 + 15)) 5 \
-    window_gone "Lan Server Erstellen"
+  setup=$(find_window "Lan Server Erstellen")
+  configure_galleon "$setup"
+  click_until "Spiel Starten" "$setup" $((370 + 72)) $((295 + 15)) 5 window_gone "Lan Server Erstellen"
   match_window
   HOST_MATCH=$MATCH
   port_held_by "$HOST_PID" || fail "another program took port $LAN_PORT first"
@@ -507,7 +528,7 @@ host_lan_game() { # on DISP: sets HOST_PID HOST_MATCH
 
 join_lan_game() { # on DISP: sets CLIENT_PID CLIENT_MATCH
   local join
-  copy_game "$WORK/client"
+  copy_game "$WORK/client" "$TEST_DATA/e2e_lan.ini"
   start_game "$WORK/client" "$DISP"
   CLIENT_PID=$GAME_PID
   wait_window "$MENU_TITLE" 20 >/dev/null
@@ -520,6 +541,87 @@ join_lan_game() { # on DISP: sets CLIENT_PID CLIENT_MATCH
   match_window
   CLIENT_MATCH=$MATCH
   say "   the client joined 127.0.0.1"
+}
+
+# Where the players' ships are looked for: parts of the field that hold no
+# other ship (the galleon lies at the bottom left).
+SHIP0_AREA="0 0 1200 700" SHIP1_AREA="1250 450 430 600"
+
+bars_in() { # <image> <x> <y> <w> <h>: "x y" on the field of the reload bars there
+  local x y w h
+  read -r x y w h < <(reload_bars "$1" "$2" "$3" "$4" "$5")
+  [ "$w" -gt 40 ] || return 1
+  echo "$(($2 + x * FIELD_W / MW)) $(($3 + y * FIELD_H / MH))"
+}
+
+near() { # <x y> <x y> <pixels>: the two places lie within that many pixels on each axis
+  local ax ay bx by
+  read -r ax ay <<<"$1"
+  read -r bx by <<<"$2"
+  [ $((ax - bx)) -le "$3" ] && [ $((bx - ax)) -le "$3" ] && [ $((ay - by)) -le "$3" ] && [ $((by - ay)) -le "$3" ]
+}
+
+# settled <area>: the ship there rests (two pictures a moment apart show
+# its bars within a pixel); sets AT ("x y").
+settled() {
+  local before
+  grab "$WORK/rest.miff"
+  before=$(bars_in "$WORK/rest.miff" $1) || return 1
+  sleep 0.5
+  grab "$WORK/rest.miff"
+  AT=$(bars_in "$WORK/rest.miff" $1) || return 1
+  near "$before" "$AT" 1
+}
+
+ship_moved() { # <area> <x y>: the bars there lie 30 pixels from that place
+  local nx ny x y
+  read -r x y <<<"$2"
+  grab "$WORK/moving.miff"
+  read -r nx ny < <(bars_in "$WORK/moving.miff" $1) || return 1
+  [ $(((nx - x) * (nx - x) + (ny - y) * (ny - y))) -ge 900 ]
+}
+
+brake() { # <area>: S held on the current side until the ship there rests; sets AT
+  xdo windowfocus --sync "$MATCH" 2>/dev/null || true
+  xdo keydown s
+  poll 60 settled "$1" || fail "the ship in the area $1 did not come to rest"
+  xdo keyup s
+}
+
+sail_and_stop() { # <area>: W until the ship there has moved 30 pixels, then brake; sets AT
+  local from
+  grab "$WORK/moving.miff"
+  from=$(bars_in "$WORK/moving.miff" $1) || fail "no ship in the area $1"
+  xdo windowfocus --sync "$MATCH" 2>/dev/null || true
+  xdo keydown w
+  poll 30 ship_moved "$1" "$from" || fail "the ship in the area $1 did not sail"
+  xdo keyup w
+  brake "$1"
+}
+
+held_for() { [ $(($(now_ms) - $1)) -ge "$2" ]; } # <since> <ms>
+
+# no_lag_after_box <holder> <sailor> <area> <ship>: the holder keeps
+# "Zum Hauptmenu?" open for 3 s while the sailor sails its ship and brings
+# it to rest. After "No" the holder shows the ship where the sailor's
+# machine has it at once: what piled up meanwhile is not replayed.
+no_lag_after_box() {
+  local holder=$1 sailor=$2 area=$3 ship=$4 opened there seen
+  "on_$holder"
+  ask_question "Zum Hauptmenu?"
+  opened=$(now_ms)
+  "on_$sailor"
+  sail_and_stop "$area"
+  there=$AT
+  poll 20 held_for "$opened" 3000
+  "on_$holder"
+  answer_question Escape
+  poll 10 sea_moves || fail "the $holder's match stands still after No"
+  grab "$WORK/after-box.miff"
+  seen=$(bars_in "$WORK/after-box.miff" $area) || fail "the $holder does not show $ship"
+  near "$seen" "$there" 3 ||
+    fail "after its box the $holder shows $ship at ${seen/ /,}, the $sailor at ${there/ /,}"
+  say "   the $holder held its box $(($(now_ms) - opened)) ms; then it shows $ship at ${seen/ /,}, the $sailor at ${there/ /,}"
 }
 
 on_host() { DISP=$HOST_DISPLAY && use_match "$HOST_MATCH"; }
@@ -571,6 +673,13 @@ play_lan() {
   [ "$(label_pixels "$WORK/lan-client-sailed.miff" $((cx - 2)) $((cy - 36)) 100 16)" -gt 40 ] ||
     fail "the client shows no label over the host's ship"
   say "   the host's ship sailed to $hx,$hy; the client shows it at $cx,$cy"
+  # Messages that pile up behind a question box are not replayed late.
+  on_host
+  brake "$SHIP0_AREA"
+  no_lag_after_box client host "$SHIP0_AREA" "the host's ship"
+  no_lag_after_box host client "$SHIP1_AREA" "the client's ship"
+  grab "$WORK/lan-host-end.miff"
+  ship_hud_shown "$WORK/lan-host-end.miff" 5 895 || fail "the galleon left its start place"
   # Both leave their match and quit.
   for side in client host; do
     "on_$side"
