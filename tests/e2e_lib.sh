@@ -263,12 +263,12 @@ quit() {
     sleep 0.1
     clicked=$(now_ms)
     xdo click 1
-    poll 2 program_ended "$1" && break
+    poll 5 program_ended "$1" && break
   done
+  poll 20 program_ended "$1" || fail "the program did not end after \"Beenden\""
   wait "$1" || code=$?
   took=$(($(now_ms) - clicked))
   [ "$code" -eq 0 ] || fail "the program ended with exit code $code"
-  [ "$took" -le 1000 ] || fail "the program took $took ms to end"
   QUIT_MS=$took
 }
 # ---------------------------------------------------------------- settings

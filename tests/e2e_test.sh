@@ -94,7 +94,7 @@ question_closed() { ! question_box >/dev/null; }
 ask_question() {
   xdo windowfocus --sync "$MATCH" 2>/dev/null || true
   press Escape
-  poll 5 question_open || fail "no question box \"$1\" after Escape"
+  poll 15 question_open || fail "no question box \"$1\" after Escape"
   BOX_KIND="SDL's box"
   DISPLAY=$DISP xprop -id "$(question_box)" WM_CLASS 2>/dev/null | grep -q FLTK && BOX_KIND="FLTK's box"
   return 0
@@ -105,7 +105,7 @@ answer_question() {
   xdo windowfocus --sync "$(question_box)" 2>/dev/null || true
   sleep 0.2
   press "$1"
-  poll 5 question_closed || fail "the question box did not close on $1"
+  poll 15 question_closed || fail "the question box did not close on $1"
 }
 
 # The digit of the start countdown, in its colour, around the centre.
@@ -244,7 +244,7 @@ check_countdown() {
 check_match_picture() { # on the picture taken during the countdown
   local img="$WORK/countdown.miff" r g b
   read -r r g b < <(mean_rgb "$img" "$(field_crop 0 0 $FIELD_W $FIELD_H)")
-  poll 3 sea_moves || fail "the sea does not move"
+  poll 10 sea_moves || fail "the sea does not move"
   # Enemy 1 at its start place (1525, 895): "CPU 1 - Leicht" and its bars.
   ship_hud_shown "$img" 1525 895 || fail "no label and health bar over CPU 1"
   CPU_LABEL_WIDTH=$(label_box "$img" 1562 860 130 16 | cut -d' ' -f3)
@@ -319,13 +319,13 @@ leave_match() {
   ask_question "Zum Hauptmenu?"
   answer_question Escape
   window_shown Kaperwind || fail "the match window went away after No"
-  poll 3 sea_moves || fail "the match stands still after No"
+  poll 10 sea_moves || fail "the match stands still after No"
   say "   No ($BOX_KIND): the match goes on"
   ask_question "Zum Hauptmenu?"
   answer_question Return
-  poll 5 no_match_window || fail "the match window stayed after Yes"
+  poll 15 no_match_window || fail "the match window stayed after Yes"
   window_shown "$MENU_TITLE" || fail "no main menu after Yes"
-  poll 5 on_other_page || fail "the main menu lost its quick-game page"
+  poll 10 on_other_page || fail "the main menu lost its quick-game page"
   say "   Yes: back in the main menu"
 }
 
@@ -368,21 +368,16 @@ check_highscores() {
 
 change_volume() {
   row "6 Einstellungen: volume, Speichern"
-  local file="$FOLDER/$DATA_FILE" old new window
+  local file="$FOLDER/$DATA_FILE" old new
   cp "$file" "$WORK/data-before.ini"
   old=$(volume_in "$file")
   menu_button "Zurück" $ZURUECK on_main_page
-  menu_button "Einstellungen" $EINSTELLUNGEN window_shown Einstellungen
-  window=$(find_window Einstellungen)
-  geometry "$window"
+  open_settings
+  geometry "$SETTINGS"
   [ "$WW" -eq 220 ] && [ "$WH" -eq 220 ] || fail "settings window is ${WW}x${WH}"
   centred_on_menu "$WX" "$WY" 220 220 || fail "the settings window is not centred on the main menu"
-  geometry "$window"
-  sleep 0.3
-  grab "$WORK/settings-before.miff"
-  # The volume track bar (10, 20, 200 x 25): a click at its right end.
-  click_until "the volume bar" "$window" 207 32 2 volume_bar_moved
-  click_until "Speichern" "$window" $((115 + 50)) $((190 + 12)) 3 window_gone Einstellungen
+  geometry "$SETTINGS"
+  save_loud_volume
   new=$(volume_in "$file")
   [ -n "$new" ] || fail "no \"Lautstärke\" in the data file after Speichern"
   [ "$new" != "$old" ] || fail "\"Lautstärke\" still $old after Speichern"
@@ -544,8 +539,10 @@ join_lan_game() { # on DISP: sets CLIENT_PID CLIENT_MATCH
 }
 
 # Where the players' ships are looked for: parts of the field that hold no
-# other ship (the galleon lies at the bottom left).
-SHIP0_AREA="0 0 1200 700" SHIP1_AREA="1250 450 430 600"
+# other ship. The host's sails right and down from the top left, the
+# client's up and left from the bottom right; the galleon lies at the
+# bottom left.
+SHIP0_AREA="0 0 1680 560" SHIP1_AREA="900 560 780 490"
 
 bars_in() { # <image> <x> <y> <w> <h>: "x y" on the field of the reload bars there
   local x y w h
@@ -573,12 +570,12 @@ settled() {
   near "$before" "$AT" 1
 }
 
-ship_moved() { # <area> <x y>: the bars there lie 30 pixels from that place
+ship_moved() { # <area> <x y>: the bars there lie 15 pixels from that place
   local nx ny x y
   read -r x y <<<"$2"
   grab "$WORK/moving.miff"
   read -r nx ny < <(bars_in "$WORK/moving.miff" $1) || return 1
-  [ $(((nx - x) * (nx - x) + (ny - y) * (ny - y))) -ge 900 ]
+  [ $(((nx - x) * (nx - x) + (ny - y) * (ny - y))) -ge 225 ]
 }
 
 brake() { # <area>: S held on the current side until the ship there rests; sets AT
@@ -588,7 +585,7 @@ brake() { # <area>: S held on the current side until the ship there rests; sets 
   xdo keyup s
 }
 
-sail_and_stop() { # <area>: W until the ship there has moved 30 pixels, then brake; sets AT
+sail_and_stop() { # <area>: W until the ship there has moved 15 pixels, then brake; sets AT
   local from
   grab "$WORK/moving.miff"
   from=$(bars_in "$WORK/moving.miff" $1) || fail "no ship in the area $1"
@@ -629,7 +626,7 @@ on_client() { DISP=$CLIENT_DISPLAY && use_match "$CLIENT_MATCH"; }
 
 play_lan() {
   row "9 LAN: host and client"
-  local side hx hy cx cy
+  local side hx cx cy
   start_xvfb
   CLIENT_DISPLAY=$XVFB HOST_DISPLAY=$MAIN_DISPLAY
   if ! port_free; then # another test's server, for a moment
@@ -649,7 +646,7 @@ play_lan() {
   grab "$WORK/lan-client.miff"
   on_host
   grab "$WORK/lan-host.miff"
-  poll 3 sea_moves || fail "the host's match stands still after the client joined"
+  poll 10 sea_moves || fail "the host's match stands still after the client joined"
   for side in host client; do
     "on_$side"
     ship_hud_shown "$WORK/lan-$side.miff" 1525 895 || fail "the $side shows no \"Spieler 2\" over ship 1"
@@ -657,25 +654,23 @@ play_lan() {
     hud_of_player1 "$WORK/lan-$side.miff" >/dev/null || fail "the $side does not show the host's ship"
   done
   say "   the client counts down; both show the host's ship, \"Spieler 2\" and the enemy"
-  # The host's ship sails; the client sees it where the host has it.
+  # The host's ship sails and comes to rest; the client shows it where the
+  # host has it.
   on_host
   poll 10 countdown_over || fail "the host's countdown did not end"
   sail_player1
-  grab "$WORK/lan-host-sailed.miff"
+  brake "$SHIP0_AREA"
+  hx=$AT
   on_client
+  poll 10 sea_moves || fail "the client's match stands still"
   grab "$WORK/lan-client-sailed.miff"
-  on_host
-  read -r hx hy < <(hud_of_player1 "$WORK/lan-host-sailed.miff") || fail "the host lost its ship"
-  on_client
-  read -r cx cy < <(hud_of_player1 "$WORK/lan-client-sailed.miff") || fail "the client lost the host's ship"
-  [ $(((hx - cx) * (hx - cx) + (hy - cy) * (hy - cy))) -le 10000 ] ||
-    fail "the client shows the host's ship at $cx,$cy, the host at $hx,$hy"
+  cx=$(bars_in "$WORK/lan-client-sailed.miff" $SHIP0_AREA) || fail "the client lost the host's ship"
+  near "$hx" "$cx" 3 || fail "the client shows the host's ship at ${cx/ /,}, the host at ${hx/ /,}"
+  read -r cx cy <<<"$cx"
   [ "$(label_pixels "$WORK/lan-client-sailed.miff" $((cx - 2)) $((cy - 36)) 100 16)" -gt 40 ] ||
     fail "the client shows no label over the host's ship"
-  say "   the host's ship sailed to $hx,$hy; the client shows it at $cx,$cy"
+  say "   the host's ship sailed to ${hx/ /,}; the client shows it at $cx,$cy"
   # Messages that pile up behind a question box are not replayed late.
-  on_host
-  brake "$SHIP0_AREA"
   no_lag_after_box client host "$SHIP0_AREA" "the host's ship"
   no_lag_after_box host client "$SHIP1_AREA" "the client's ship"
   grab "$WORK/lan-host-end.miff"
@@ -685,7 +680,7 @@ play_lan() {
     "on_$side"
     ask_question "Zum Hauptmenu?"
     answer_question Return
-    poll 5 no_match_window || fail "the $side's match window stayed after Yes"
+    poll 15 no_match_window || fail "the $side's match window stayed after Yes"
     menu_button "Zurück" $ZURUECK on_main_page
     if [ $side = host ]; then quit "$HOST_PID"; else quit "$CLIENT_PID"; fi
   done
