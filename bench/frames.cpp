@@ -74,6 +74,7 @@ void benchPacedPresents() {
     openMatch();
     runCountdown();
     setFramePacing(1);
+    playMatchFrame();  // the first paced frame sets the schedule
     int before = framesPresented();
     auto start = Clock::now();
     while (microsSince(start) < 2e6) {

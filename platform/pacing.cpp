@@ -37,8 +37,6 @@ void setFramePacing(int on) {
   anchored = false;
 }
 
-int framePacing() { return pacing ? 1 : 0; }
-
 void waitForFrameTick() {
   if (!pacing) return;
   Uint64 frequency = SDL_GetPerformanceFrequency();

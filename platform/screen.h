@@ -23,7 +23,6 @@ void presentFrame();
 // Frame pacing is on unless switched off; test programs that step
 // thousands of frames switch it off.
 void setFramePacing(int on);
-int framePacing();
 
 // How the open screen draws: "GPU renderer <name>" or "own frame", and the
 // GL_RENDERER of the last OpenGL renderer looked at ("" if none).
