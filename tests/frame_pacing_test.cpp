@@ -48,13 +48,7 @@ class FramePacingTest : public ::testing::Test {
     seedRandom(3);
     useManualClock(true);
     scriptMessageBoxes({messageYes});
-    shipClasses = {frigateClass()};
-    ships.assign(2, Ship{});
-    gameMode = 1;
-    localPlayers = 1;
-    difficulty = 1;
-    p1Device = 1;
-    p1KeySet = 1;
+    setUpOneOnOne(1);
     presentsInOneSecond = 0;
     escapeReleased = false;
   }

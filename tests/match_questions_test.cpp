@@ -9,7 +9,6 @@
 
 #include "game/match.h"
 #include "game/state.h"
-#include "platform/drawing.h"
 #include "platform/input.h"
 #include "platform/windows.h"
 #include "tests/shown_box.h"
@@ -37,12 +36,7 @@ TEST(MatchQuestionBoxes, AskWithJaAndNein) {
     SCOPED_TRACE(std::string(c.question) + " " + c.press);
     resetGameState();
     scriptMessageBoxes({});
-    fontLarge = loadFont(2, "Arial", 50, 0);
-    fontHuge = loadFont(3, "Arial", 100, fontHighQuality);
-    shipClasses = {frigateClass()};
-    ships.assign(2, Ship{});
-    gameMode = 1;
-    localPlayers = 1;
+    setUpOneOnOne(1);
     openMatch();
     ASSERT_TRUE(playMatchFrame());
     pushKey(c.key, true);

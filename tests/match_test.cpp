@@ -14,7 +14,6 @@
 #include "game/match.h"
 #include "game/state.h"
 #include "lan/messages.h"
-#include "platform/drawing.h"
 #include "platform/input.h"
 #include "platform/network.h"
 #include "platform/screen.h"
@@ -68,15 +67,7 @@ class MatchTest : public ::testing::Test {
     seedRandom(7);
     useManualClock(true);
     scriptMessageBoxes({});
-    fontLarge = loadFont(2, "Arial", 50, 0);
-    fontHuge = loadFont(3, "Arial", 100, fontHighQuality);
-    shipClasses = {frigateClass()};
-    ships.assign(2, Ship{});
-    gameMode = 1;
-    localPlayers = 1;
-    difficulty = 1;
-    p1Device = 1;
-    p1KeySet = 1;
+    setUpOneOnOne(1);
   }
   void TearDown() override {
     if (windowExists(5)) closeMatch();

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/drawing.h"
 #include "platform/input.h"
 #include "platform/screen.h"
 
@@ -64,6 +65,19 @@ void startMatchServices() {
     return true;
   }();
   (void)started;
+}
+
+void setUpOneOnOne(int mode) {
+  fontSmall = loadFont(1, "Arial", 12, 0);
+  fontLarge = loadFont(2, "Arial", 50, 0);
+  fontHuge = loadFont(3, "Arial", 100, fontHighQuality);
+  shipClasses = {frigateClass()};
+  ships.assign(2, Ship{});
+  gameMode = mode;
+  localPlayers = 1;
+  difficulty = 1;
+  p1Device = 1;
+  p1KeySet = 1;
 }
 
 ShipClass frigateClass() {

@@ -10,7 +10,6 @@
 #include "files/highscores.h"
 #include "game/match.h"
 #include "game/state.h"
-#include "platform/drawing.h"
 #include "platform/input.h"
 #include "platform/prefs.h"
 #include "platform/util.h"
@@ -54,17 +53,9 @@ class SurvivalName : public ::testing::TestWithParam<TypingCase> {
     scriptMessageBoxes({});
     linkGameData();
     writeFile(highscoreFileName, "");
-    fontSmall = loadFont(1, "Arial", 12, 0);
-    fontLarge = loadFont(2, "Arial", 50, 0);
-    fontHuge = loadFont(3, "Arial", 100, fontHighQuality);
-    shipClasses = {frigateClass()};
-    ships.assign(2, Ship{});
-    gameMode = 2;
-    localPlayers = 1;
+    setUpOneOnOne(2);
     difficulty = 2;
     enemyCounter = 4;
-    p1Device = 1;
-    p1KeySet = 1;
   }
   void TearDown() override {
     if (windowExists(5)) closeMatch();
