@@ -9,7 +9,6 @@
 #include <fstream>
 #include <random>
 
-#include <SDL.h>
 
 #include "bench/bench.h"
 #include "game/match.h"
@@ -70,15 +69,6 @@ double heapMiB() {
 }
 
 // --- Scripted players -------------------------------------------------
-
-static void pushKey(int code, bool down) {
-  SDL_Event event{};
-  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  event.key.keysym.scancode = static_cast<SDL_Scancode>(sdlScancodeOf(code));
-  event.key.keysym.sym = SDL_GetKeyFromScancode(event.key.keysym.scancode);
-  SDL_PushEvent(&event);
-}
 
 // Both players sail ahead, change their turn every 40 frames and fire a
 // broadside to each side now and then.

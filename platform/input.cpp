@@ -238,6 +238,15 @@ int sdlScancodeOf(int code) {
   return SDL_SCANCODE_UNKNOWN;
 }
 
+void pushKey(int code, bool down) {
+  SDL_Event event{};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.scancode = static_cast<SDL_Scancode>(sdlScancodeOf(code));
+  event.key.keysym.sym = SDL_GetKeyFromScancode(event.key.keysym.scancode);
+  SDL_PushEvent(&event);
+}
+
 int set1CodeOf(int sdlScancode) {
   for (const KeyName& key : keyTable)
     if (key.sdl == sdlScancode) return key.set1;

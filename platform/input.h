@@ -33,6 +33,9 @@ void resetKeyboard();
 // the set-1 code of an SDL scan code.
 int sdlScancodeOf(int code);
 int set1CodeOf(int sdlScancode);
+// Queue a key going down or up (set-1 code) as the match window would
+// receive it: how tests and the benchmark's scripted players press keys.
+void pushKey(int code, bool down);
 
 int pollJoystick(int index);
 int joystickAxisX(int index);  // -1, 0 or +1 with a dead zone

@@ -1,6 +1,5 @@
 #include "tests/support.h"
 
-#include <SDL.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -46,15 +45,6 @@ void writeFile(const std::string& path, const std::string& bytes) {
 void linkGameData() {
   std::error_code ignored;
   fs::create_directory_symlink(gameDir() + "/Data", "Data", ignored);
-}
-
-void pushKey(int code, bool down) {
-  SDL_Event event{};
-  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  event.key.keysym.scancode = static_cast<SDL_Scancode>(sdlScancodeOf(code));
-  event.key.keysym.sym = SDL_GetKeyFromScancode(event.key.keysym.scancode);
-  SDL_PushEvent(&event);
 }
 
 void startMatchServices() {

@@ -29,5 +29,3 @@ ShipClass frigateClass();
 // A match of one player (keys W,S,A,D, "Leicht") against one computer
 // ship, both frigates, in the given game mode; the match fonts loaded.
 void setUpOneOnOne(int mode);
-// Push an SDL key event with a set-1 scan code into SDL's queue.
-void pushKey(int code, bool down);
