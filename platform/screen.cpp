@@ -314,7 +314,8 @@ SDL_Renderer* gameRenderer() { return screenAlive() ? screen.renderer : nullptr;
 int initSprites() {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   // SDL would turn SIGTERM and Ctrl+C into a quit event that the menu has no
-  // use for; the default action ends the game, and every save is atomic.
+  // use for; the default action ends the game, and saves are made whole
+  // beside the file and renamed over it wherever the folder allows.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Where our own frame is shown, it goes to the window by a plain copy
   // (X11 shared memory), not through yet another renderer of SDL's.
