@@ -4,6 +4,12 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/install-deps.sh
+# The game looks for LAN games by broadcasting on every interface, and the
+# tests open that dialog: they run in a network namespace with loopback
+# only, so no request leaves the machine.
+if [ -z "${KAPERWIND_LOOPBACK_ONLY:-}" ] && unshare -n true 2>/dev/null; then
+  exec env KAPERWIND_LOOPBACK_ONLY=1 unshare -n bash -c 'ip link set lo up && exec bash "$0"' "$0"
+fi
 xvfb="xvfb-run -a -s"
 screen="-screen 0 1680x1050x24 -dpi 96"
 
