@@ -38,27 +38,12 @@ uint8_t token[discoveryTokenSize];
 int tick = 0;
 std::vector<FoundHost> foundHosts;  // in the order they were found
 
-void answer(const DiscoveryRequest& request, const char* address, int port) {
-  DiscoveryAnswer reply;
-  std::memcpy(reply.token, request.token, discoveryTokenSize);
-  reply.hostId = hostId;
-  reply.name = machineName();
-  DiscoveryDatagram out;
-  encodeDiscoveryAnswer(reply, out);
-  sendDatagram(answerSocket, out, discoverySize, address, port);
-}
-
 void sendRequest() {
   DiscoveryRequest request;
   std::memcpy(request.token, token, discoveryTokenSize);
   DiscoveryDatagram out;
   encodeDiscoveryRequest(request, out);
   broadcastDatagram(askSocket, out, discoverySize, lanPort);
-}
-
-bool answerCounts(const DiscoveryAnswer& reply) {
-  return reply.version == lanProtocolVersion && reply.state == hostWaiting &&
-         std::memcmp(reply.token, token, discoveryTokenSize) == 0;
 }
 
 // One host answering through two interfaces is found once, at the address
@@ -80,7 +65,7 @@ void takeAnswers() {
     int size = receiveDatagram(askSocket, in, sizeof in, address, port);
     if (size < 0) return;
     DiscoveryAnswer reply;
-    if (port != 0 && decodeDiscoveryAnswer(in, static_cast<size_t>(size), reply) && answerCounts(reply))
+    if (port != 0 && answerCounts(in, static_cast<size_t>(size), token, reply))
       noteHost(reply.hostId, address);
   }
 }
@@ -108,9 +93,9 @@ void answerHostSearches() {
     int port;
     int size = receiveDatagram(answerSocket, in, sizeof in, address, port);
     if (size < 0) return;
-    DiscoveryRequest request;
-    if (port != 0 && decodeDiscoveryRequest(in, static_cast<size_t>(size), request))
-      answer(request, address, port);
+    DiscoveryDatagram out;
+    if (port != 0 && answerRequest(in, static_cast<size_t>(size), hostId, machineName(), out))
+      sendDatagram(answerSocket, out, discoverySize, address, port);
   }
 }
 

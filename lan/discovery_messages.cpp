@@ -65,3 +65,21 @@ bool decodeDiscoveryAnswer(const uint8_t* in, size_t size, DiscoveryAnswer& out)
   out.name.assign(reinterpret_cast<const char*>(in + nameAt), length);
   return true;
 }
+
+bool answerRequest(const uint8_t* in, size_t size, uint64_t hostId, const std::string& name,
+                   DiscoveryDatagram out) {
+  DiscoveryRequest request;
+  if (!decodeDiscoveryRequest(in, size, request)) return false;
+  DiscoveryAnswer answer;
+  std::memcpy(answer.token, request.token, discoveryTokenSize);
+  answer.hostId = hostId;
+  answer.name = name;
+  encodeDiscoveryAnswer(answer, out);
+  return true;
+}
+
+bool answerCounts(const uint8_t* in, size_t size, const uint8_t (&token)[discoveryTokenSize],
+                  DiscoveryAnswer& out) {
+  return decodeDiscoveryAnswer(in, size, out) && out.version == lanProtocolVersion &&
+         out.state == hostWaiting && std::memcmp(out.token, token, discoveryTokenSize) == 0;
+}

@@ -44,3 +44,12 @@ void encodeDiscoveryAnswer(const DiscoveryAnswer& answer, DiscoveryDatagram out)
 // exactly one well-formed message of that kind (out is then undefined).
 bool decodeDiscoveryRequest(const uint8_t* in, size_t size, DiscoveryRequest& out);
 bool decodeDiscoveryAnswer(const uint8_t* in, size_t size, DiscoveryAnswer& out);
+
+// The host's reply to a datagram of size bytes: true, with the answer in
+// out, only for a well-formed request (never larger than it).
+bool answerRequest(const uint8_t* in, size_t size, uint64_t hostId, const std::string& name,
+                   DiscoveryDatagram out);
+// Whether a datagram answers our request of that token with a host of our
+// version that waits for a player; out then holds it.
+bool answerCounts(const uint8_t* in, size_t size, const uint8_t (&token)[discoveryTokenSize],
+                  DiscoveryAnswer& out);
