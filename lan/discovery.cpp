@@ -26,6 +26,7 @@ constexpr size_t hostLimit = 32;
 
 int answerSocket = 0;
 uint64_t hostId = 0;
+std::string hostName;
 
 struct FoundHost {
   uint64_t id;
@@ -84,6 +85,7 @@ void openHostAnswers() {
   closeHostAnswers();
   answerSocket = openDatagramSocket(lanPort);
   randomBytes(&hostId, sizeof hostId);
+  hostName = machineName();
 }
 
 void answerHostSearches() {
@@ -94,7 +96,7 @@ void answerHostSearches() {
     int size = receiveDatagram(answerSocket, in, sizeof in, address, port);
     if (size < 0) return;
     DiscoveryDatagram out;
-    if (port != 0 && answerRequest(in, static_cast<size_t>(size), hostId, machineName(), out))
+    if (port != 0 && answerRequest(in, static_cast<size_t>(size), hostId, hostName, out))
       sendDatagram(answerSocket, out, discoverySize, address, port);
   }
 }
