@@ -336,9 +336,26 @@ class JoinSearch : public ::testing::Test {
     advanceManualClock(hostSearchTickMs);
     runMenuPass();
   }
+  // Requests of another test program's join window (other tests open
+  // one without holding the LAN port) are passed over.
+  static bool fromThisProgram(int port) {
+    for (int fd = 3; fd < 1024; fd++) {
+      sockaddr_in at{};
+      socklen_t size = sizeof at;
+      int type = 0;
+      socklen_t typeSize = sizeof type;
+      if (getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size) == 0 && at.sin_family == AF_INET &&
+          ntohs(at.sin_port) == port && getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeSize) == 0 &&
+          type == SOCK_DGRAM)
+        return true;
+    }
+    return false;
+  }
   bool takeRequest(int waitMs) {
     Request r;
-    if (!fakeHost.await(r.bytes, r.from, r.port, waitMs)) return false;
+    do {
+      if (!fakeHost.await(r.bytes, r.from, r.port, waitMs)) return false;
+    } while (!fromThisProgram(r.port));
     if (!decodeDiscoveryRequest(reinterpret_cast<const uint8_t*>(r.bytes.data()), r.bytes.size(),
                                 r.decoded)) {
       ADD_FAILURE() << "a malformed request";
