@@ -29,7 +29,10 @@
 #include "game/match.h"
 #include "game/startup.h"
 #include "game/state.h"
+#include "lan/discovery.h"
+#include "lan/discovery_messages.h"
 #include "lan/lan.h"
+#include "lan/messages.h"
 #include "platform/input.h"
 #include "platform/internal.h"
 #include "platform/network.h"
@@ -153,6 +156,50 @@ void benchLan() {
   clientConnected = 0;
 }
 
+// What answering players who look for a host costs a waiting-screen
+// frame: with nothing waiting, and under a flood of 64 garbage and 16
+// honest requests, mixed, before every frame (more than a frame reads:
+// the kernel drops what its buffer cannot hold).
+void benchHostAnswers() {
+  openHostAnswers();
+  int flooder = openDatagramSocket(0);
+  DiscoveryRequest request;
+  DiscoveryDatagram honest, garbage;
+  encodeDiscoveryRequest(request, honest);
+  std::memset(garbage, 0x5A, sizeof garbage);
+  const int frames = 2000;
+  std::vector<double> idle, flooded;
+  long answers = 0;
+  char from[16];
+  int port;
+  uint8_t reply[discoverySize];
+  for (int frame = 0; frame < frames; frame++) {
+    auto start = Clock::now();
+    answerHostSearches();
+    idle.push_back(microsSince(start));
+  }
+  for (int frame = 0; frame < frames; frame++) {
+    for (int i = 0; i < 80; i++) {
+      bool isHonest = i % 5 == 4;
+      sendDatagram(flooder, isHonest ? honest : garbage, discoverySize, "127.0.0.1", lanPort);
+    }
+    auto start = Clock::now();
+    answerHostSearches();
+    flooded.push_back(microsSince(start));
+    while (receiveDatagram(flooder, reply, sizeof reply, from, port) >= 0) answers++;
+  }
+  closeDatagramSocket(flooder);
+  closeHostAnswers();
+  if (answers == 0) {
+    printRow("waiting host, answering searches", format("UDP %.0f taken", lanPort));
+    return;
+  }
+  Stats i = statsOf(idle), f = statsOf(flooded);
+  printRow("waiting host, answering searches: none waiting (median / p99)", format("%.1f / %.1f us", i.median, i.p99));
+  printRow("  under a flood, 80 datagrams a frame (median / p99)", format("%.0f / %.0f us", f.median, f.p99));
+  printRow("  answers per flooded frame", format("%.1f", double(answers) / frames));
+}
+
 // --- Program start to main menu ---------------------------------------
 
 // A window may vanish between listing and asking about it.
@@ -258,5 +305,6 @@ int main(int argc, char** argv) {
   if (wanted(argc, argv, "paced")) benchPacedPresents();
   if (wanted(argc, argv, "x11")) benchX11Paths();
   if (wanted(argc, argv, "lan")) benchLan();
+  if (wanted(argc, argv, "lan")) benchHostAnswers();
   return 0;
 }

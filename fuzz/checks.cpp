@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/state.h"
+#include "lan/discovery_messages.h"
 #include "lan/messages.h"
 #include "platform/prefs.h"
 
@@ -117,6 +118,69 @@ void freshTable(size_t size) {
   }
 }
 
+// --- Finding a host ---------------------------------------------------------
+
+bool sameAnswer(const DiscoveryAnswer& a, const DiscoveryAnswer& b) {
+  return a.version == b.version && std::memcmp(a.token, b.token, discoveryTokenSize) == 0 &&
+         a.state == b.state && a.hostId == b.hostId && a.name == b.name;
+}
+
+std::string checkAnswerFields(const DiscoveryAnswer& a) {
+  if (a.name.size() > discoveryNameLimit) return "a name beyond its limit";
+  for (char c : a.name)
+    if (c < 0x20 || c > 0x7E) return "a name with a byte that is not printable";
+  DiscoveryDatagram again;
+  encodeDiscoveryAnswer(a, again);
+  DiscoveryAnswer back;
+  if (!decodeDiscoveryAnswer(again, discoverySize, back) || !sameAnswer(a, back))
+    return "an answer does not encode back to itself";
+  return "";
+}
+
+// The host's side: its answer to these bytes, if any.
+std::string hostTakesDatagram(const uint8_t* in, size_t size) {
+  DiscoveryDatagram out;
+  const std::string name(70, 'n');  // longer than an answer holds
+  if (!answerRequest(in, size, 0x0102030405060708ull, name, out)) return "";
+  DiscoveryRequest request;
+  if (!decodeDiscoveryRequest(in, size, request)) return "an answer to something that is no request";
+  if (size < discoverySize) return "an answer larger than its request";
+  DiscoveryAnswer answer;
+  if (!answerCounts(out, discoverySize, request.token, answer)) return "the host's answer does not count";
+  if (answer.hostId != 0x0102030405060708ull || answer.name != name.substr(0, discoveryNameLimit))
+    return "the answer lost the host";
+  DiscoveryDatagram again;
+  encodeDiscoveryRequest(request, again);
+  DiscoveryRequest back;
+  if (!decodeDiscoveryRequest(again, discoverySize, back) || back.version != request.version ||
+      std::memcmp(back.token, request.token, discoveryTokenSize) != 0)
+    return "a request does not encode back to itself";
+  return "";
+}
+
+// The join window's side, with the token at the datagram's token place
+// and with another one.
+std::string windowTakesDatagram(const uint8_t* in, size_t size) {
+  uint8_t token[discoveryTokenSize] = {};
+  if (size >= 10 + discoveryTokenSize) std::memcpy(token, in + 10, discoveryTokenSize);
+  DiscoveryAnswer answer, any;
+  bool decoded = decodeDiscoveryAnswer(in, size, any);
+  if (decoded) {
+    std::string why = checkAnswerFields(any);
+    if (!why.empty()) return why;
+  }
+  DiscoveryRequest request;
+  if (decoded && decodeDiscoveryRequest(in, size, request)) return "both a request and an answer";
+  if (answerCounts(in, size, token, answer)) {
+    if (!decoded || size != discoverySize) return "counted what is no answer";
+    if (answer.version != lanProtocolVersion || answer.state != hostWaiting)
+      return "counted a host that cannot take us";
+  }
+  token[0] ^= 1;
+  if (answerCounts(in, size, token, answer)) return "counted an answer without our token";
+  return "";
+}
+
 }  // namespace
 
 std::string checkPrefsRoundTrip(const uint8_t* data, size_t size, const std::string& path) {
@@ -209,4 +273,13 @@ std::string checkLanStream(const uint8_t* data, size_t size) {
   if (taken != length / messageSize) return "messages were lost or made up";
   if (serverBuffer.size() != length % messageSize) return "the server lost bytes";
   return "";
+}
+
+std::string checkDiscoveryDatagram(const uint8_t* data, size_t size) {
+  // Exactly the datagram's bytes on the heap, so a read past them shows.
+  std::vector<uint8_t> bytes(data, data + size);
+  const uint8_t* in = bytes.empty() ? nullptr : bytes.data();
+  std::string why = hostTakesDatagram(in, size);
+  if (why.empty()) why = windowTakesDatagram(in, size);
+  return why;
 }

@@ -1,5 +1,5 @@
-// Properties that must hold for any input to the preferences store and
-// the LAN decoders. The fuzz targets call them; the normal tests replay
+// Properties that must hold for any input to the preferences store, the
+// LAN decoders and the datagrams that find a LAN host. The fuzz targets call them; the normal tests replay
 // the seed corpus and every input that once failed through them.
 #pragma once
 #include <cstddef>
@@ -16,3 +16,8 @@ std::string checkLanMessage(const uint8_t* data, size_t size);
 // A byte stream cut into pieces (lengths from the first bytes), taken
 // one whole message per poll as the game does, by a client and a server.
 std::string checkLanStream(const uint8_t* data, size_t size);
+// One datagram, exactly these bytes, as a waiting host and a searching
+// join window take it: an answer only to a well-formed request and never
+// larger, only answers with the token counted, names bounded and
+// printable, and what decodes encodes back the same.
+std::string checkDiscoveryDatagram(const uint8_t* data, size_t size);

@@ -6,6 +6,7 @@
 #include "game/assets.h"
 #include "game/hud.h"
 #include "game/state.h"
+#include "lan/discovery.h"
 #include "lan/lan.h"
 #include "platform/drawing.h"
 #include "platform/input.h"
@@ -85,8 +86,10 @@ void drawWaitingText() {
 
 // A LAN server waits here for its client; nothing of the match moves.
 // The server is polled and the frame presented even when drawing cannot
-// start, so the wait can always end.
+// start, so the wait can always end. Meanwhile players looking for a host
+// find this one.
 void runWaitingScreen() {
+  openHostAnswers();
   while (clientConnected == 0 && loopState == 0) {
     pollEvent();  // discarded: the countdown does not run while waiting
     bool drawing = beginDrawing() != 0;
@@ -95,8 +98,10 @@ void runWaitingScreen() {
       loopState = 1;
     if (drawing) endDrawing();
     pollLanServer();
+    answerHostSearches();
     presentFrame();
   }
+  closeHostAnswers();
 }
 }  // namespace
 

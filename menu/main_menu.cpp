@@ -125,6 +125,7 @@ bool runMenuPass() {
   int window = eventWindow();
   int control = eventGadget();
   int type = eventType();
+  int timer = eventTimerNumber();
 
   if (loopState == 2) {
     loopState = 0;
@@ -137,6 +138,7 @@ bool runMenuPass() {
       closeWindow(window);
   }
   if (event == eventControl) dispatchControl(control, type);
+  tendJoinDialog(event, window, timer);
   pollLanClient();
   disable(4, networkAvailable == 0 ? 1 : 0);
   if (windowExists(4)) applySelectorRule();

@@ -1,21 +1,28 @@
 // TCP by polling. Every socket is non-blocking once connected; received
 // bytes wait in a per-connection buffer until the game takes them. A
 // message the kernel cannot take now is dropped; only the rest of one it
-// took in part waits, so the stream never carries a torn message.
+// took in part waits, so the stream never carries a torn message. UDP
+// datagram sockets, for finding hosts, live beside them.
 #include "platform/network.h"
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -42,6 +49,8 @@ int nextNumber = 1;
 std::map<int, Connection> connections;
 std::deque<Event> pendingEvents;
 int lastEventConnection = 0;
+std::map<int, int> datagramSockets;  // number -> descriptor
+int nextDatagramNumber = 1;
 
 Connection* find(int number) {
   auto it = connections.find(number);
@@ -204,6 +213,8 @@ int startNetwork() { return 1; }
 
 void stopNetwork() {
   closeServer();
+  for (auto& entry : datagramSockets) close(entry.second);
+  datagramSockets.clear();
   for (auto& entry : connections) close(entry.second.fd);
   connections.clear();
   pendingEvents.clear();
@@ -303,4 +314,138 @@ int receiveBytes(int connection, void* data, size_t length) {
   c->received.erase(0, taken);
   if (taken > 0) c->changed = true;
   return static_cast<int>(taken);
+}
+
+// --- Datagrams ------------------------------------------------------------
+
+namespace {
+
+int datagramFd(int socket) {
+  auto it = datagramSockets.find(socket);
+  return it == datagramSockets.end() ? -1 : it->second;
+}
+
+bool sendTo(int fd, const void* data, size_t length, in_addr address, int port) {
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr = address;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  ssize_t sent;
+  do {
+    sent = sendto(fd, data, length, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  } while (sent < 0 && errno == EINTR);
+  return sent == static_cast<ssize_t>(length);
+}
+
+// The broadcast address of every IPv4 interface that is up and has one,
+// each once (two interfaces may share a network).
+std::set<uint32_t> broadcastAddresses() {
+  std::set<uint32_t> found;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return found;
+  for (ifaddrs* a = list; a != nullptr; a = a->ifa_next) {
+    if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_INET) continue;
+    if (!(a->ifa_flags & IFF_UP) || !(a->ifa_flags & IFF_BROADCAST)) continue;
+    if (a->ifa_broadaddr == nullptr || a->ifa_broadaddr->sa_family != AF_INET) continue;
+    uint32_t address = reinterpret_cast<sockaddr_in*>(a->ifa_broadaddr)->sin_addr.s_addr;
+    if (address != htonl(INADDR_ANY)) found.insert(address);
+  }
+  freeifaddrs(list);
+  return found;
+}
+
+// A sender one can answer: a single host's address and a real port.
+bool singleSender(const sockaddr_in& from) {
+  uint32_t address = ntohl(from.sin_addr.s_addr);
+  if (from.sin_port == 0 || address == INADDR_ANY || address == INADDR_BROADCAST) return false;
+  return !IN_MULTICAST(address) && !IN_EXPERIMENTAL(address);
+}
+
+}  // namespace
+
+int openDatagramSocket(int port) {
+  int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return 0;
+  int one = 1;
+  setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_ANY);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return 0;
+  }
+  int number = nextDatagramNumber++;
+  datagramSockets[number] = fd;
+  return number;
+}
+
+void closeDatagramSocket(int socket) {
+  int fd = datagramFd(socket);
+  if (fd < 0) return;
+  close(fd);
+  datagramSockets.erase(socket);
+}
+
+int broadcastDatagram(int socket, const void* data, size_t length, int port) {
+  int fd = datagramFd(socket);
+  if (fd < 0) return 0;
+  std::set<uint32_t> targets = broadcastAddresses();
+  targets.insert(htonl(INADDR_LOOPBACK));
+  int reached = 0;
+  for (uint32_t target : targets) {
+    in_addr address{};
+    address.s_addr = target;
+    reached += sendTo(fd, data, length, address, port);
+  }
+  return reached;
+}
+
+bool sendDatagram(int socket, const void* data, size_t length, const char* address, int port) {
+  int fd = datagramFd(socket);
+  in_addr to{};
+  if (fd < 0 || address == nullptr || inet_pton(AF_INET, address, &to) != 1) return false;
+  return sendTo(fd, data, length, to, port);
+}
+
+int receiveDatagram(int socket, void* data, size_t capacity, char (&address)[16], int& port) {
+  address[0] = '\0';
+  port = 0;
+  int fd = datagramFd(socket);
+  if (fd < 0) return -1;
+  sockaddr_in from{};
+  socklen_t size = sizeof from;
+  ssize_t got;
+  do {
+    // MSG_TRUNC: the full length, so that an oversized datagram shows as one.
+    got = recvfrom(fd, data, capacity, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from), &size);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return -1;
+  if (from.sin_family == AF_INET && singleSender(from)) {
+    inet_ntop(AF_INET, &from.sin_addr, address, sizeof address);
+    port = ntohs(from.sin_port);
+  }
+  return static_cast<int>(got);
+}
+
+const char* machineName() {
+  static char name[65];
+  if (gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
+  name[sizeof name - 1] = '\0';
+  return name;
+}
+
+void randomBytes(void* data, size_t length) {
+  auto* out = static_cast<uint8_t*>(data);
+  size_t filled = 0;
+  while (filled < length) {
+    ssize_t got = getrandom(out + filled, length - filled, 0);
+    if (got > 0) {
+      filled += static_cast<size_t>(got);
+    } else if (got < 0 && errno != EINTR) {
+      // No kernel source: a weak token still beats none.
+      for (; filled < length; filled++) out[filled] = static_cast<uint8_t>(std::rand());
+    }
+  }
 }

@@ -478,6 +478,9 @@ port_free() { ! ss -Hltn "sport = :$LAN_PORT" 2>/dev/null | grep -q .; }
 port_held_by() { # without ss (iproute2) there is no telling
   ! command -v ss >/dev/null || ss -Hltnp "sport = :$LAN_PORT" 2>/dev/null | grep -q "pid=$1,"
 }
+udp_port_held_by() { # the waiting host listens for players looking for it
+  ! command -v ss >/dev/null || ss -Hlunp "sport = :$LAN_PORT" 2>/dev/null | grep -q "pid=$1,"
+}
 waiting_text_shown() {
   grab "$WORK/waiting.miff"
   [ "$(label_pixels "$WORK/waiting.miff" 540 475 600 100)" -gt 300 ]
@@ -517,6 +520,7 @@ host_lan_game() { # on DISP: sets HOST_PID HOST_MATCH
   HOST_MATCH=$MATCH
   port_held_by "$HOST_PID" || fail "another program took port $LAN_PORT first"
   poll 20 waiting_text_shown || fail "the host shows no \"Warten auf Spieler\""
+  poll 10 udp_port_held_by "$HOST_PID" || fail "the waiting host does not listen on UDP $LAN_PORT"
   ! sea_moves || fail "the host's match runs on without a client"
   say "   the host waits for its player, the match stands still"
 }
@@ -530,12 +534,18 @@ join_lan_game() { # on DISP: sets CLIENT_PID CLIENT_MATCH
   menu_button " Lan Game" $LAN_GAME on_other_page
   menu_button "Server Beitreten" $SERVER_BEITRETEN window_shown "Server Beitreten"
   join=$(find_window "Server Beitreten")
-  click "$join" 75 30 # the "Servername" field
-  xdo type --delay 60 127.0.0.1
+  # Nothing is typed: the window finds the waiting host by itself.
+  poll 20 host_field_filled "$join" || fail "\"Servername\" was not filled with the waiting host"
   click_until "Beitreten" "$join" $((70 + 37)) $((105 + 12)) 5 window_gone "Server Beitreten"
   match_window
   CLIENT_MATCH=$MATCH
-  say "   the client joined 127.0.0.1"
+  say "   the client's \"Servername\" filled by itself; one click on \"Beitreten\" joined"
+}
+
+host_field_filled() { # <join window>: text stands in the "Servername" field (15, 20, 120 x 20)
+  geometry "$1"
+  grab "$WORK/join.miff"
+  [ "$(text_lines "$WORK/join.miff" "$(crop_of 18 23 114 14)")" -ge 1 ]
 }
 
 # Where the players' ships are looked for: parts of the field that hold no

@@ -27,7 +27,10 @@ struct Target {
 TEST(FuzzCorpus, EverySeedKeepsItsProperty) {
   TempDir dir;
   const Target targets[] = {
-      {"prefs", prefsCheck}, {"lan_message", checkLanMessage}, {"lan_stream", checkLanStream}};
+      {"prefs", prefsCheck},
+      {"lan_message", checkLanMessage},
+      {"lan_stream", checkLanStream},
+      {"discovery", checkDiscoveryDatagram}};
   for (const Target& target : targets) {
     int seeds = 0;
     const std::string folder = std::string(KAPERWIND_SOURCE_DIR) + "/fuzz/corpus/" + target.corpus;

@@ -13,7 +13,7 @@ CC=clang CXX=clang++ cmake -S fuzz -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j2
 mkdir -p "$build/crashes"
 status=0
-for target in prefs lan_message lan_stream; do
+for target in prefs lan_message lan_stream discovery; do
   work="$build/corpus/$target"
   mkdir -p "$work"
   cp -n fuzz/corpus/$target/* "$work/"
