@@ -1,10 +1,11 @@
 // Extreme values from everywhere outside numbers come from: every field of
 // the ships, the classes, the cannonballs and the effects, the LAN messages
 // over real loopback sockets both ways, the data file and the ship
-// editor's fields. Each value plays a busy Deathmatch of 200 frames through
+// editor's fields. Each case plays a busy Deathmatch of 200 frames through
 // the real frame loop, drawn into our own frame, and the match must go on
-// and end when the player leaves it. Fields whose type narrows two values
-// to the same stored one play that case once.
+// and end when the player leaves it. Cases play side by side, one in each
+// ship, class, ball or effect of a match; a field whose type narrows two
+// values to the same stored one plays that case once.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,7 +13,9 @@
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <set>
 #include <string>
@@ -56,38 +59,31 @@ bool narrowed(double v, T& out) {
   return true;
 }
 
-// One field of a record: sets the stored form of a value, and names that
-// form so that equal ones are played once.
+// One field of a record: sets the stored form of a value, and gives that
+// form's bytes (empty when the type has none) so that equal ones are
+// played once.
 template <class Record>
 struct Field {
   const char* name;
-  std::function<bool(Record&, double)> set;
+  std::function<void(Record&, double)> set;
+  std::function<std::string(double)> stored;
 };
 
 template <class Record, class T>
 Field<Record> field(const char* name, T Record::*member) {
-  return {name, [member](Record& r, double v) {
-            T stored{};
-            if (!narrowed(v, stored)) return false;
-            r.*member = stored;
-            return true;
+  return {name,
+          [member](Record& r, double v) { narrowed(v, r.*member); },
+          [](double v) {
+            T value{};
+            if (!narrowed(v, value)) return std::string();
+            return std::string(reinterpret_cast<const char*>(&value), sizeof value);
           }};
 }
 
-// The stored bytes of a value in a fresh record: a case already played
-// for this field is skipped.
 template <class Record>
 bool firstOfItsKind(const Field<Record>& f, double v, std::set<std::string>& seen) {
-  Record probe{};
-  if (!f.set(probe, v)) return false;
-  Record blank{};
-  std::string bytes(reinterpret_cast<const char*>(&probe), sizeof(Record));
-  std::string none(reinterpret_cast<const char*>(&blank), sizeof(Record));
-  // Padding stays zero in both, so the difference is the field alone.
-  std::string key;
-  for (size_t i = 0; i < bytes.size(); i++)
-    if (bytes[i] != none[i]) key += std::to_string(i) + ":" + std::to_string(bytes[i]) + ",";
-  return seen.insert(key).second;
+  std::string bytes = f.stored(v);
+  return !bytes.empty() && seen.insert(bytes).second;
 }
 
 const std::vector<Field<Ship>> shipFields = {
@@ -159,23 +155,37 @@ std::string describe(const std::vector<Case<Record>>& group) {
 }
 
 // Every field with every value its type can hold apart, in groups of at
-// most `width` cases of one value each: the cases of a group play side by
-// side in one match, each in a record of its own.
+// most `width` cases: the cases of a group play side by side in one match,
+// each in a record of its own.
 template <class Record>
 std::vector<std::vector<Case<Record>>> groupsOf(const std::vector<Field<Record>>& fields,
                                                 size_t width) {
-  std::vector<std::set<std::string>> seen(fields.size());
-  std::vector<std::vector<Case<Record>>> groups;
-  for (const ExtremeValue& e : extremeValues) {
-    std::vector<Case<Record>> group;
-    for (size_t f = 0; f < fields.size(); f++) {
-      if (!firstOfItsKind(fields[f], e.value, seen[f])) continue;
-      group.push_back({&fields[f], &e});
-      if (group.size() == width) groups.push_back(std::move(group)), group.clear();
+  std::vector<std::vector<Case<Record>>> groups(1);
+  for (const Field<Record>& f : fields) {
+    std::set<std::string> seen;
+    for (const ExtremeValue& e : extremeValues) {
+      if (!firstOfItsKind(f, e.value, seen)) continue;
+      if (groups.back().size() == width) groups.emplace_back();
+      groups.back().push_back({&f, &e});
     }
-    if (!group.empty()) groups.push_back(group);
   }
   return groups;
+}
+
+// A data folder of the game's pictures and a frigate picture for each of
+// nine classes, so that one file holds a case in each class key.
+const char* const pictured[] = {"Klasse 1", "Klasse 2", "Klasse 3", "Klasse 4", "Klasse 5",
+                                "Klasse 6", "Klasse 7", "Klasse 8", "Klasse 9"};
+constexpr int classLanes = 9;
+
+void linkDataWithNineClasses() {
+  namespace fs = std::filesystem;
+  fs::remove("Data");
+  fs::create_directory("Data");
+  for (const fs::directory_entry& entry : fs::directory_iterator(gameDir() + "/Data"))
+    fs::create_symlink(entry.path(), fs::path("Data") / entry.path().filename());
+  for (const char* name : pictured)
+    fs::create_symlink(gameDir() + "/Data/Fregatte.bmp", std::string("Data/") + name + ".bmp");
 }
 
 struct ExtremeValues : ::testing::Test {
@@ -183,7 +193,7 @@ struct ExtremeValues : ::testing::Test {
   void SetUp() override {
     resetGameState();
     startMatchServices();
-    linkGameData();
+    linkDataWithNineClasses();
     useManualClock(true);
     seedRandom(18);
   }
@@ -220,9 +230,7 @@ TEST_F(ExtremeValues, EveryClassField) {
 // Every case in one match: each is a cannonball of its own, fired anew
 // every 10 frames.
 TEST_F(ExtremeValues, EveryCannonballField) {
-  auto groups = groupsOf(shotFields, 1000);
-  std::vector<Case<Shot>> all;
-  for (const auto& group : groups) all.insert(all.end(), group.begin(), group.end());
+  const std::vector<Case<Shot>> all = groupsOf(shotFields, SIZE_MAX)[0];
   SCOPED_TRACE(describe(all));
   openBusyMatch({frigateClass()}, lanes);
   playThenLeave(framesPerCase, [&](int frame) {
@@ -236,9 +244,7 @@ TEST_F(ExtremeValues, EveryCannonballField) {
 }
 
 TEST_F(ExtremeValues, EveryEffectFieldOfWakesAndHits) {
-  auto groups = groupsOf(effectFields, 1000);
-  std::vector<Case<Effect>> all;
-  for (const auto& group : groups) all.insert(all.end(), group.begin(), group.end());
+  const std::vector<Case<Effect>> all = groupsOf(effectFields, SIZE_MAX)[0];
   SCOPED_TRACE(describe(all));
   openBusyMatch({frigateClass()}, lanes);
   playThenLeave(framesPerCase, [&](int frame) {
@@ -280,8 +286,8 @@ void clientMessage(Message m, const WirePose& pose) {
   putPose(m, pose);
 }
 
-// A state of the server's ship 0, then ships 2 to 5: one pose each.
-constexpr int posesInAState = 5;
+// A state of the server's ship 0, then ships 2 to 4: one pose each.
+constexpr int posesInAState = 4;
 
 void stateMessage(Message m, const std::vector<WirePose>& poses) {
   std::memset(m, 0, messageSize);
@@ -355,16 +361,12 @@ struct LanPeers : ExtremeValues {
 };
 
 TEST_F(LanPeers, AHostileClientSendsEveryPoseFieldToTheHost) {
-  for (const Field<WirePose>& f : poseFields) {
-    std::set<std::string> seen;
-    for (const ExtremeValue& e : extremeValues) {
-      if (!firstOfItsKind(f, e.value, seen)) continue;
-      SCOPED_TRACE(std::string(f.name) + " = " + e.name);
-      WirePose pose = ordinaryPose();
-      f.set(pose, e.value);
-      hostAgainst(pose);
-      if (HasFatalFailure()) return;
-    }
+  for (const auto& group : groupsOf(poseFields, 1)) {
+    SCOPED_TRACE(describe(group));
+    WirePose pose = ordinaryPose();
+    group[0].layInto(pose);
+    hostAgainst(pose);
+    if (HasFatalFailure()) return;
   }
 }
 
@@ -379,7 +381,7 @@ TEST_F(LanPeers, TheTwoClientShipsThatOnceCrashedTheHost) {
   }
 }
 
-// Ship 0 and ships 2 to 5 each carry a case.
+// Ship 0 and ships 2 to 4 each carry a case.
 TEST_F(LanPeers, AHostileServerSendsEveryPoseFieldToItsClient) {
   for (const auto& group : groupsOf(poseFields, posesInAState)) {
     SCOPED_TRACE(describe(group));
@@ -396,6 +398,7 @@ const char* const classKeys[] = {"Beschleunigung", "Topspeed",  "Health",
                                  "Schusstempo",    "Kanonenanzahl", "Nachladezeit",
                                  "Schaden",        "Man\xF6vrierbarkeit", "Reichweite"};
 constexpr int keyCount = 9;
+static_assert(classLanes == keyCount, "one class for each key");
 // The editor's field of each of classKeys.
 const int fieldOfKey[keyCount] = {118, 121, 119, 120, 122, 125, 123, 124, 126};
 
@@ -408,40 +411,24 @@ std::vector<std::string> extremeTexts() {
   return texts;
 }
 
-// The classes that have pictures; a file of them holds one case in each.
-const char* const pictured[] = {"Schaluppe", "Brigg", "Fregatte", "Galeone", "Linienschiff"};
-constexpr int classLanes = 5;
-
-// Classes of frigate values, class k with classKeys[firstKey + k] = text.
-std::string classFile(int firstKey, const std::string& text) {
+// Classes of frigate values, class k with classKeys[k] = text; an empty
+// text leaves every value ordinary.
+std::string classFile(const std::string& text) {
   const char* const values[keyCount] = {"0.05", "3", "100", "10", "10", "0.15", "10", "1.5", "700"};
   std::string file;
   for (int k = 0; k < classLanes; k++) {
     file += "[" + std::string(pictured[k]) + "]\n";
     for (int key = 0; key < keyCount; key++)
-      file += std::string(classKeys[key]) + "=" + (key == firstKey + k ? text : values[key]) + "\n";
+      file += std::string(classKeys[key]) + "=" + (key == k && !text.empty() ? text : values[key]) + "\n";
   }
   return file;
 }
 
-std::string describeFile(int firstKey, const std::string& text) {
+std::string describeFile(const std::string& text) {
   std::string out;
-  for (int k = 0; k < classLanes && firstKey + k < keyCount; k++)
-    out += std::string(pictured[k]) + ": " + classKeys[firstKey + k] + "=" + text + "; ";
+  for (int k = 0; k < classLanes; k++)
+    out += std::string(pictured[k]) + ": " + classKeys[k] + "=" + text + "; ";
   return out;
-}
-
-TEST_F(ExtremeValues, EveryClassKeyOfTheDataFile) {
-  for (const std::string& text : extremeTexts())
-    for (int firstKey = 0; firstKey < keyCount; firstKey += classLanes) {
-      SCOPED_TRACE(describeFile(firstKey, text));
-      resetGameState();
-      writeFile(dataFileName, classFile(firstKey, text));
-      readShipClasses();
-      ASSERT_EQ(shipClasses.size(), static_cast<size_t>(classLanes));
-      openBusyMatch(shipClasses, lanes);
-      if (!playThenLeave(framesPerCase, [](int) {})) return;
-    }
 }
 
 // The player settings bind the controls: devices, then key sets and
@@ -456,7 +443,7 @@ TEST_F(ExtremeValues, EverySettingOfTheDataFile) {
       for (const char* key : keys) settings += std::string(key) + "=" + text + "\n";
       SCOPED_TRACE(settings);
       resetGameState();
-      writeFile(dataFileName, settings + classFile(keyCount, ""));
+      writeFile(dataFileName, settings + classFile(""));
       readSettings();
       readShipClasses();
       int32_t devices[] = {p1Device, p1KeySet, p1Joystick, p2Device, p2KeySet, p2Joystick};
@@ -470,60 +457,67 @@ TEST_F(ExtremeValues, EverySettingOfTheDataFile) {
     }
 }
 
+// The numbers of each class as the data file's reader gave them.
+void expectSameNumbers(const std::vector<ShipClass>& got, const std::vector<ShipClass>& read,
+                       const char* how) {
+  ASSERT_EQ(got.size(), read.size());
+  const size_t numbers = offsetof(ShipClass, Reichweite) + sizeof(int32_t) -
+                         offsetof(ShipClass, Beschleunigung);
+  for (size_t k = 0; k < got.size(); k++)
+    EXPECT_EQ(std::memcmp(&got[k].Beschleunigung, &read[k].Beschleunigung, numbers), 0)
+        << pictured[k] << " " << how << " as the data file reads it: Beschleunigung "
+        << got[k].Beschleunigung << " / " << read[k].Beschleunigung << ", Health "
+        << got[k].Health << " / " << read[k].Health << ", Reichweite " << got[k].Reichweite
+        << " / " << read[k].Reichweite;
+}
+
 void menuPasses() {
   for (int i = 0; i < 3; i++) runMenuPass();
 }
 
-// Through the real editor: the main menu's "Schiffseditor", each class
-// chosen in its list and one field typed, then "Speichern". Each class then
-// holds what the data file's reader makes of the same text, and the saved
-// file plays a match.
-TEST_F(ExtremeValues, EveryFieldOfTheShipEditor) {
+// Each text in each class key, read from the data file, and typed into
+// the real editor: the main menu's "Schiffseditor", each class chosen in
+// its list and one field typed, then "Speichern". The editor must make of
+// a text what the file's reader makes of it, and the saved file plays a
+// match, as every later match would.
+TEST_F(ExtremeValues, EveryClassKeyOfTheDataFileAndTheEditor) {
   fontSmall = loadFont(1, "Arial", 12, 0);
   decodeImageFromMemory(0, menuPictureJpeg, menuPictureJpegSize);
   menuPicture = 0;
   scriptMessageBoxes({});
   startMenu();
   menuPasses();
-  for (const std::string& text : extremeTexts())
-    for (int firstKey = 0; firstKey < keyCount; firstKey += classLanes) {
-      SCOPED_TRACE(describeFile(firstKey, text));
-      writeFile(dataFileName, classFile(firstKey, text));
-      readShipClasses();
-      ASSERT_EQ(shipClasses.size(), static_cast<size_t>(classLanes));
-      const std::vector<ShipClass> fromFile = shipClasses;
+  for (const std::string& text : extremeTexts()) {
+    SCOPED_TRACE(describeFile(text));
+    writeFile(dataFileName, classFile(text));
+    readShipClasses();
+    ASSERT_EQ(shipClasses.size(), static_cast<size_t>(classLanes));
+    const std::vector<ShipClass> fromFile = shipClasses;
 
-      writeFile(dataFileName, classFile(keyCount, ""));
-      simulateUserEvent(3);  // "Schiffseditor"
+    writeFile(dataFileName, classFile(""));
+    simulateUserEvent(3);  // "Schiffseditor"
+    menuPasses();
+    ASSERT_TRUE(windowExists(2));
+    for (int k = 0; k < classLanes; k++) {
+      setState(107, k);
+      simulateUserEvent(107);
       menuPasses();
-      ASSERT_TRUE(windowExists(2));
-      for (int k = 0; k < classLanes && firstKey + k < keyCount; k++) {
-        setState(107, k);
-        simulateUserEvent(107);
-        menuPasses();
-        int field = fieldOfKey[firstKey + k];
-        setText(field, text);
-        simulateUserEvent(field);
-        menuPasses();
-      }
-      for (int k = 0; k < classLanes; k++) {
-        const ShipClass &typed = shipClasses[k], &read = fromFile[k];
-        const size_t numbers = offsetof(ShipClass, Reichweite) + sizeof(int32_t) -
-                               offsetof(ShipClass, Beschleunigung);
-        EXPECT_EQ(std::memcmp(&typed.Beschleunigung, &read.Beschleunigung, numbers), 0)
-            << pictured[k] << ": the editor reads the text as the data file does ("
-            << typed.Reichweite << " typed, " << read.Reichweite << " read)";
-      }
-      simulateUserEvent(127);  // "Speichern"
+      int field = fieldOfKey[k];
+      setText(field, text);
+      simulateUserEvent(field);
       menuPasses();
-      ASSERT_FALSE(windowExists(2));
-
-      shipClasses.clear();
-      readShipClasses();
-      ASSERT_EQ(shipClasses.size(), static_cast<size_t>(classLanes));
-      openBusyMatch(shipClasses, lanes);
-      if (!playThenLeave(framesPerCase, [](int) {})) break;
     }
+    expectSameNumbers(shipClasses, fromFile, "typed in the editor");
+    simulateUserEvent(127);  // "Speichern"
+    menuPasses();
+    ASSERT_FALSE(windowExists(2));
+
+    shipClasses.clear();
+    readShipClasses();
+    expectSameNumbers(shipClasses, fromFile, "saved by the editor");
+    openBusyMatch(shipClasses, lanes);
+    if (!playThenLeave(framesPerCase, [](int) {})) break;
+  }
   closeAllWindows();
 }
 
