@@ -39,10 +39,11 @@ asan_ctest() {
 # can see which library a leak comes from.
 # The package test installs into the system: a package of the normal build
 # only.
-ASAN_OPTIONS="fast_unwind_on_malloc=0:check_initialization_order=1" asan_ctest -E '^(e2e_test|package_test|GpuPictureTest\..*)$'
+ASAN_OPTIONS="fast_unwind_on_malloc=0:check_initialization_order=1" asan_ctest -E '^(e2e_test|package_test|GpuPictureTest\..*|GpuExtremeValues\..*)$'
 # The real program under Xvfb draws through Mesa, where full stacks on
 # every malloc are too slow for the script's timing, and the GPU picture
-# test draws through Mesa's llvmpipe, whose JIT deadlocks with them:
+# and extreme-value tests draw through Mesa's llvmpipe, whose JIT deadlocks
+# with them:
 # memory errors and undefined behaviour only; the same code is
 # leak-checked above.
-ASAN_OPTIONS="detect_leaks=0:check_initialization_order=1" asan_ctest -R '^(e2e_test|GpuPictureTest\..*)$'
+ASAN_OPTIONS="detect_leaks=0:check_initialization_order=1" asan_ctest -R '^(e2e_test|GpuPictureTest\..*|GpuExtremeValues\..*)$'

@@ -34,17 +34,21 @@ std::string rowText(const ShipClass& c, int row) {
   }
 }
 
+// Read as the data file reads them, so that a value beyond a range
+// saturates here too instead of wrapping or becoming infinite.
 void storeRow(ShipClass& c, int row, const std::string& text) {
+  float decimal = saturatedFloat(parseFloat(text));
+  int whole = saturatedInt(parseInt(text));
   switch (row) {
-    case 0: c.Beschleunigung = static_cast<float>(parseFloat(text)); break;
-    case 1: c.Health = static_cast<float>(parseInt(text)); break;
-    case 2: c.Schusstempo = static_cast<float>(parseFloat(text)); break;
-    case 3: c.Topspeed = static_cast<float>(parseFloat(text)); break;
-    case 4: c.Kanonenanzahl = static_cast<float>(parseInt(text)); break;
-    case 5: c.Schaden = static_cast<float>(parseFloat(text)); break;
-    case 6: c.Manövrierbarkeit = static_cast<float>(parseFloat(text)); break;
-    case 7: c.Nachladezeit = static_cast<float>(parseFloat(text)); break;
-    default: c.Reichweite = static_cast<int32_t>(parseInt(text)); break;
+    case 0: c.Beschleunigung = decimal; break;
+    case 1: c.Health = static_cast<float>(whole); break;
+    case 2: c.Schusstempo = decimal; break;
+    case 3: c.Topspeed = decimal; break;
+    case 4: c.Kanonenanzahl = static_cast<float>(whole); break;
+    case 5: c.Schaden = decimal; break;
+    case 6: c.Manövrierbarkeit = decimal; break;
+    case 7: c.Nachladezeit = decimal; break;
+    default: c.Reichweite = whole; break;
   }
 }
 

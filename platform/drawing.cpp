@@ -7,6 +7,7 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -381,10 +382,27 @@ int textHeight(const std::string& text) {
 
 void fillBox(int x, int y, int w, int h, int rgb) { fillRoundBox(x, y, w, h, 0, 0, rgb); }
 
+namespace {
+
+// Clips [from, from + size) to a range far wider than any screen or image,
+// in 64 bits: a box near the int limits must neither wrap nor make the row
+// loop below run for billions of rows. False when nothing is left.
+bool clipSpan(int& from, int& size) {
+  const long long limit = 1 << 16;
+  long long start = from, end = start + size;
+  if (size < 0) std::swap(start, end);
+  start = std::max(start, -limit);
+  end = std::min(end, limit);
+  if (start >= end) return false;
+  from = static_cast<int>(start);
+  size = static_cast<int>(end - start);
+  return true;
+}
+
+}  // namespace
+
 void fillRoundBox(int x, int y, int w, int h, int rx, int ry, int rgb) {
-  if (w < 0) x += w, w = -w;
-  if (h < 0) y += h, h = -h;
-  if (w == 0 || h == 0 || !prepareColour(rgb)) return;
+  if (!clipSpan(x, w) || !clipSpan(y, h) || !prepareColour(rgb)) return;
   rx = SDL_clamp(rx, 0, w / 2);
   ry = SDL_clamp(ry, 0, h / 2);
   // Rows of equal inset go out as one rectangle.

@@ -430,8 +430,7 @@ int readInt(const std::string& key, int fallback) {
   long long magnitude = 0;
   for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i)
     magnitude = std::min(magnitude * 10 + (value[i] - '0'), 1LL << 31);
-  long long result = negative ? -magnitude : magnitude;
-  return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, result)));
+  return saturatedInt(negative ? -magnitude : magnitude);
 }
 
 // "inf" and "nan" texts read as 0 (they start with no digit); numbers
@@ -439,9 +438,7 @@ int readInt(const std::string& key, int fallback) {
 float readFloat(const std::string& key, float fallback) {
   const PrefsLine* line = entryFor(key);
   if (!line) return fallback;
-  double value = parseFloat(std::string(view(line->valueStart, line->valueLength)));
-  if (std::isnan(value)) return 0.0f;
-  return static_cast<float>(std::max<double>(-FLT_MAX, std::min<double>(FLT_MAX, value)));
+  return saturatedFloat(parseFloat(std::string(view(line->valueStart, line->valueLength))));
 }
 
 std::string readText(const std::string& key, const std::string& fallback) {

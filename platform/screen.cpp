@@ -285,9 +285,25 @@ const std::vector<unsigned char>& spriteMask(Sprite& sprite) {
   return sprite.mask;
 }
 
+// True when a picture of w x h at (x, y), turned any way about its centre,
+// cannot reach the frame. Such a picture is not drawn at all: near the int
+// limits, the rectangle sums of SDL's clipping and of our own mixers wrap.
+bool farOffScreen(int x, int y, int w, int h) {
+  long long margin = static_cast<long long>(w) + h;
+  return x + margin < 0 || x - margin > screen.width || y + margin < 0 ||
+         y - margin > screen.height;
+}
+
+// An angle that is no number is drawn as 0; one far beyond a turn is
+// reduced first, so that neither path sees more than a plain angle.
+double drawnAngle(double angle) {
+  if (!std::isfinite(angle)) return 0;
+  return std::fabs(angle) > 1e6 ? std::fmod(angle, 360.0) : angle;
+}
+
 void drawSpriteWith(int number, int x, int y, SDL_BlendMode mode) {
   Sprite* sprite = findSprite(number);
-  if (!sprite) return;
+  if (!sprite || farOffScreen(x, y, sprite->picture->w, sprite->picture->h)) return;
   if (screenAlive() && screen.frame && mode == SDL_BLENDMODE_NONE) {
     copyIntoFrame(*sprite, x, y);
     return;
@@ -448,16 +464,18 @@ int spritesCollide(int a, int xa, int ya, int b, int xb, int yb) {
   if (!first || !second) return 0;
   const Picture& pa = *first->picture;
   const Picture& pb = *second->picture;
-  int left = SDL_max(xa, xb), right = SDL_min(xa + pa.w, xb + pb.w);
-  int top = SDL_max(ya, yb), bottom = SDL_min(ya + pa.h, yb + pb.h);
+  // In 64 bits: places near the int limits must not wrap into an overlap.
+  using Wide = long long;
+  Wide left = SDL_max(xa, xb), right = SDL_min(Wide{xa} + pa.w, Wide{xb} + pb.w);
+  Wide top = SDL_max(ya, yb), bottom = SDL_min(Wide{ya} + pa.h, Wide{yb} + pb.h);
   if (left >= right || top >= bottom) return 0;
   const std::vector<unsigned char>& ma = spriteMask(*first);
   const std::vector<unsigned char>& mb = spriteMask(*second);
-  for (int y = top; y < bottom; ++y) {
-    const unsigned char* rowA = &ma[(y - ya) * pa.w - xa];
-    const unsigned char* rowB = &mb[(y - yb) * pb.w - xb];
-    for (int x = left; x < right; ++x)
-      if (rowA[x] && rowB[x]) return 1;
+  for (Wide y = top; y < bottom; ++y) {
+    const unsigned char* rowA = &ma[(y - ya) * pa.w];
+    const unsigned char* rowB = &mb[(y - yb) * pb.w];
+    for (Wide x = left; x < right; ++x)
+      if (rowA[x - xa] && rowB[x - xb]) return 1;
   }
   return 0;
 }
@@ -492,12 +510,14 @@ void drawTransformed(int handle, int x, int y, int alpha) {
   auto found = transformables.find(handle);
   if (found == transformables.end()) return;
   Sprite* sprite = findSprite(found->second.sprite);
-  if (!sprite || !screenAlive()) return;
+  if (!sprite || !screenAlive() || farOffScreen(x, y, sprite->picture->w, sprite->picture->h))
+    return;
   alpha = SDL_clamp(alpha, 0, 255);
-  if (drawnIntoFrame(*sprite, x, y, found->second.angle, alpha)) return;
+  double angle = drawnAngle(found->second.angle);
+  if (drawnIntoFrame(*sprite, x, y, angle, alpha)) return;
   SDL_Texture* texture = spriteTexture(*sprite);
   if (!texture) return;
-  bool unturned = std::fmod(found->second.angle, 360.0) == 0;
+  bool unturned = std::fmod(angle, 360.0) == 0;
   SDL_SetTextureBlendMode(texture, transformBlend);
   SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(alpha));
   SDL_SetTextureScaleMode(texture, transformScale);
@@ -509,8 +529,7 @@ void drawTransformed(int handle, int x, int y, int alpha) {
     return;
   }
   // Clockwise degrees about the centre, as the game's headings turn.
-  SDL_RenderCopyEx(screen.renderer, texture, nullptr, &place, found->second.angle, nullptr,
-                   SDL_FLIP_NONE);
+  SDL_RenderCopyEx(screen.renderer, texture, nullptr, &place, angle, nullptr, SDL_FLIP_NONE);
 }
 
 void endTransformed() {}

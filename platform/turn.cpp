@@ -30,6 +30,7 @@ void turnPoint(double sx, double sy, double s, double c, const Turn& t, double& 
 
 // Bounds from the four corner pixels' centres, as SDL sizes its copy.
 Turn turnOf(int w, int h, double angle) {
+  if (!std::isfinite(angle)) angle = 0;  // drawn unturned rather than from NaN bounds
   Turn t{};
   t.cx = w / 2.0f;
   t.cy = h / 2.0f;
@@ -118,9 +119,10 @@ void narrowColumns(int start, int step, int limit, int& from, int& to) {
 
 }  // namespace
 
+// In doubles: a heading far beyond the int range must not be converted.
 bool turnsByQuarters(double angle) {
-  int quarters = static_cast<int>(angle / 90);
-  return quarters == angle / 90;
+  double quarters = angle / 90;
+  return std::isfinite(quarters) && std::trunc(quarters) == quarters;
 }
 
 SDL_Rect turnedArea(int w, int h, int x, int y, double angle) {

@@ -5,6 +5,8 @@
 #include <locale.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -147,6 +149,15 @@ double parseFloat(const std::string& text) {
   if (std::isinf(value))
     return value > 0 ? std::numeric_limits<double>::max() : -std::numeric_limits<double>::max();
   return value;
+}
+
+int saturatedInt(int64_t value) {
+  return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, value)));
+}
+
+float saturatedFloat(double value) {
+  if (std::isnan(value)) return 0.0f;
+  return static_cast<float>(std::max<double>(-FLT_MAX, std::min<double>(FLT_MAX, value)));
 }
 
 // Texts for numbers that are not finite would not read back, so they

@@ -14,6 +14,10 @@ std::string formatDate(const std::string& mask, int64_t date);
 // there is no number.
 int64_t parseInt(const std::string& text);
 double parseFloat(const std::string& text);
+// Numbers narrowed as the data file reads them: whole numbers saturate at
+// the int range, decimals at the float range (NaN reads as 0).
+int saturatedInt(int64_t value);
+float saturatedFloat(double value);
 std::string formatFloat(double value, int decimals);
 // Round to the nearest integer, halves to the even neighbour.
 int roundEven(double value);

@@ -117,8 +117,9 @@ void pilotShip(Ship& ship, const ShipClass& shipClass) {
 // the pilots rely on failing every comparison; the build must not use
 // -ffast-math, which would let the compiler assume NaN away.
 float bearingTo(int x1, int y1, int x2, int y2) {
-  float dx = static_cast<float>(x1 - x2);
-  float dy = static_cast<float>(y1 - y2);
+  // The differences in doubles: points at the int limits must not wrap.
+  float dx = static_cast<float>(static_cast<double>(x1) - x2);
+  float dy = static_cast<float>(static_cast<double>(y1) - y2);
   float angle = std::acos(dx / std::sqrt(dx * dx + dy * dy)) * static_cast<float>(radToDeg);
   if (y1 < y2) angle = 360 - angle;
   return angle + 90;

@@ -79,7 +79,8 @@ void bindPlayer(int index, int device, int keySet, int joystick) {
   if (index >= shipCount()) return;
   Ship& ship = ships[index];
   ship.controlKind = static_cast<int8_t>(device);
-  ship.joystickIndex = static_cast<int8_t>(joystick - 1);
+  // In 64 bits: P1_Joystick=-2147483648 from the file must not overflow.
+  ship.joystickIndex = static_cast<int8_t>(static_cast<int64_t>(joystick) - 1);
   if (device != 1) return;
   if (keySet == 1) {
     ship.keyForward = scanCode::w;

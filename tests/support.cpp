@@ -1,15 +1,23 @@
 #include "tests/support.h"
 
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "game/match.h"
 #include "platform/drawing.h"
 #include "platform/input.h"
 #include "platform/screen.h"
+#include "platform/windows.h"
 
 namespace fs = std::filesystem;
 
@@ -83,4 +91,87 @@ ShipClass frigateClass() {
   c.Manövrierbarkeit = 1.5f;
   c.Reichweite = 700;
   return c;
+}
+
+const std::vector<ExtremeValue> extremeValues = {
+    {"NaN", std::nan(""), "nan"},
+    {"+inf", HUGE_VAL, "inf"},
+    {"-inf", -HUGE_VAL, "-inf"},
+    {"1e300", 1e300, "1e300"},
+    {"-1e300", -1e300, "-1e300"},
+    {"3e38", 3e38, "3e38"},
+    {"-3e38", -3e38, "-3e38"},
+    {"INT_MIN", INT_MIN, "-2147483648"},
+    {"INT_MAX", INT_MAX, "2147483647"},
+};
+
+void openBusyMatch(const std::vector<ShipClass>& classes, int shipCount) {
+  setUpOneOnOne(1);
+  shipClasses = classes;
+  difficulty = 3;
+  ships.assign(shipCount, Ship{});
+  for (int k = 0; k < shipCount; k++) ships[k].classIndex = k % static_cast<int>(classes.size());
+  scriptMessageBoxes({});
+  openMatch();
+  countdown = 0;
+  ships[3].x = 400;  // close to the player, so that the broadsides meet
+  for (int key : {scanCode::w, scanCode::a, scanCode::v, scanCode::b}) pushKey(key, true);
+}
+
+bool playThenLeave(int frames, const std::function<void(int frame)>& before) {
+  for (int frame = 0; frame < frames; frame++) {
+    before(frame);
+    if (!playMatchFrame()) {
+      ADD_FAILURE() << "the match ended by itself at frame " << frame;
+      return false;
+    }
+  }
+  scriptMessageBoxes({messageYes});
+  for (int key : {scanCode::w, scanCode::a, scanCode::v, scanCode::b}) pushKey(key, false);
+  pushKey(scanCode::escape, true);
+  pushKey(scanCode::escape, false);
+  bool left = false;
+  for (int frame = 0; frame < 5 && !left; frame++) left = !playMatchFrame();
+  EXPECT_TRUE(left) << "Escape and Yes did not end the match";
+  closeMatch();
+  scriptMessageBoxes({});
+  return left;
+}
+
+namespace {
+
+pid_t glDisplay = 0;
+
+void stopGlDisplay() {
+  if (glDisplay <= 0) return;
+  kill(glDisplay, SIGTERM);
+  waitpid(glDisplay, nullptr, 0);
+  glDisplay = 0;
+}
+
+}  // namespace
+
+// Xvfb writes its display number to the pipe once it listens.
+bool startGlDisplay() {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  glDisplay = fork();
+  if (glDisplay == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);  // gone with the test, however it ends
+    close(fds[0]);
+    std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1680x1050x24", "-dpi", "96",
+           "-nolisten", "tcp", "+extension", "GLX", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) return false;
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  std::atexit(stopGlDisplay);  // after the test main has closed the windows
+  return true;
 }

@@ -1,6 +1,8 @@
 // Shared helpers of the test programs.
 #pragma once
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "game/state.h"
 
@@ -29,3 +31,27 @@ ShipClass frigateClass();
 // A match of one player (keys W,S,A,D, "Leicht") against one computer
 // ship, both frigates, in the given game mode; the match fonts loaded.
 void setUpOneOnOne(int mode);
+
+// --- Extreme values ----------------------------------------------------
+// The values every path by which outside numbers enter is tried with.
+struct ExtremeValue {
+  const char* name;
+  double value;
+  const char* text;  // as typed into the editor or the data file
+};
+extern const std::vector<ExtremeValue> extremeValues;
+
+// A Deathmatch of the given number of ships, ship k of class k modulo the
+// classes given, the screen open, the countdown over: the player holds
+// forward, a turn and both broadsides, the computer ships close in.
+// netRole and the LAN connections are the caller's; the match fonts are
+// loaded.
+void openBusyMatch(const std::vector<ShipClass>& classes = {frigateClass()}, int shipCount = 4);
+// Plays frames through the real frame loop, calling before(frame) ahead of
+// each; then Escape and a scripted Yes end the match as a player does.
+// False (and a test failure) when the loop ended on its own or did not
+// end when asked.
+bool playThenLeave(int frames, const std::function<void(int frame)>& before);
+// Starts Xvfb with GLX on a free display for this process and points SDL
+// at it (stopped at exit); false when it cannot start.
+bool startGlDisplay();

@@ -93,6 +93,18 @@ TEST(Util, ParseFloatReadsPlainDecimalNumbersOnly) {
   for (const Case& c : cases) EXPECT_EQ(parseFloat(c.text), c.expected) << c.text;
 }
 
+// As the data file narrows what it reads, and the ship editor with it.
+TEST(Util, SaturatedNumbersStopAtTheirTypesRange) {
+  EXPECT_EQ(saturatedInt(parseInt("2147483648")), INT_MAX);
+  EXPECT_EQ(saturatedInt(parseInt("99999999999999999999")), INT_MAX);
+  EXPECT_EQ(saturatedInt(parseInt("-2147483649")), INT_MIN);
+  EXPECT_EQ(saturatedInt(-700), -700);
+  EXPECT_EQ(saturatedFloat(parseFloat("1e300")), FLT_MAX);
+  EXPECT_EQ(saturatedFloat(-1e39), -FLT_MAX);
+  EXPECT_EQ(saturatedFloat(std::nan("")), 0.0f);
+  EXPECT_EQ(saturatedFloat(0.15), 0.15f);
+}
+
 TEST(Util, FormatFloatUsesFixedDecimals) {
   EXPECT_EQ(formatFloat(0.15, 3), "0.150");
   EXPECT_EQ(formatFloat(0.12345, 3), "0.123");
