@@ -120,9 +120,9 @@ void paintFrame(const std::vector<Wave>& waves, int frame, Grid& grid, Picture& 
   // slopes toward it, near white where the sun glints.
   for (int i = 0; i < size * size; i++) {
     float light = grid[i].real(), glint = grid[i].imag();
-    float r = 2 + 45 * light + 150 * glint;
-    float g = 118 + 150 * light + 95 * glint;
-    float b = 250 + 60 * light + 8 * glint;
+    float r = 2 + 28 * light + 120 * glint;
+    float g = 119 + 95 * light + 80 * glint;
+    float b = 251 + 40 * light + 6 * glint;
     uint8_t* p = &picture.rgb[i * 3];
     p[0] = channel(r), p[1] = channel(g), p[2] = channel(b);
   }
