@@ -6,6 +6,7 @@
 // cycles per loop (frame 250 leads into frame 1). The lighting is not
 // linear and would bring back large patches, so the light and the glints
 // lose their large scales once more before they are coloured.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -116,8 +117,8 @@ void paintFrame(const std::vector<Wave>& waves, int frame, Grid& grid, Picture& 
     c = {light, glint};
   }
   dropLargeScales(grid);
-  // Sea blue, darker in the troughs turned from the sun, paler on the
-  // slopes toward it, near white where the sun glints.
+  // Sea blue, darker on slopes turned from the sun, paler on those toward
+  // it, pale where the sun glints.
   for (int i = 0; i < size * size; i++) {
     float light = grid[i].real(), glint = grid[i].imag();
     float r = 2 + 28 * light + 120 * glint;
