@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "game/embedded.h"
-#include "tools/fourier.h"
 #include "platform/drawing.h"
 #include "platform/prefs.h"
 #include "tests/support.h"
+#include "tools/fourier.h"
 
 namespace fs = std::filesystem;
 
@@ -257,6 +257,59 @@ TEST(Assets, EffectPicturesHaveTheirSizesAndNoBlackInside) {
   EXPECT_GT(frameDifference(first, second), 5.0);
 }
 
+// What a player should see in each effect picture, by the colours of its
+// pixels: fire is hot (red over green over blue, bright), smoke grey,
+// splinters the brown of wood, white water as white as it gets (it is
+// added to the sea at a sixth of its strength at most).
+TEST(Assets, EffectPicturesReadAsWhatTheyAre) {
+  struct Kinds {
+    int fire = 0, paleFire = 0, lightSmoke = 0, darkSmoke = 0, wood = 0, white = 0;
+  };
+  auto kindsOf = [](const Loaded& p, int x0, int y0, int x1, int y1) {
+    Kinds k;
+    for (int y = y0; y < y1; y++)
+      for (int x = x0; x < x1; x++) {
+        int r = p.channel(x, y, 0), g = p.channel(x, y, 1), b = p.channel(x, y, 2);
+        if (p.at(x, y) == 0) continue;
+        bool grey = std::abs(r - g) < 14 && std::abs(g - b) < 14;
+        k.fire += r > 200 && g > 50 && r > g && g > b;
+        k.paleFire += r > 245 && g > 200 && b > 100 && b < g;
+        k.lightSmoke += grey && r > 150 && r < 240;
+        k.darkSmoke += grey && r > 20 && r < 110;
+        k.wood += r > g + 20 && g > b + 20 && r > 90 && r < 210 && g < 160;
+        k.white += r >= 245 && g >= 245 && b >= 245;
+      }
+    return k;
+  };
+  Loaded flame(dataPath("Flamme.bmp")), foam(dataPath("WasserAnimation.bmp"));
+  ASSERT_EQ(flame.w, 50);
+  // A white-hot flash at the muzzle (the top edge), fire below it, powder
+  // smoke further out.
+  EXPECT_GT(kindsOf(flame, 15, 0, 35, 12).paleFire, 20);
+  EXPECT_GT(kindsOf(flame, 0, 0, 50, 50).fire, 150);
+  EXPECT_GT(kindsOf(flame, 0, 25, 50, 50).lightSmoke, 200);
+  for (const char* name : {"Kanonenschusstreffersplitterundrauchbild.bmp", "Kanonenschusstreffersplitterundrauchbild2.bmp"}) {
+    SCOPED_TRACE(name);
+    Loaded hit(dataPath(name));
+    ASSERT_EQ(hit.w, 32);
+    Kinds middle = kindsOf(hit, 12, 12, 20, 20), all = kindsOf(hit, 0, 0, 32, 32);
+    EXPECT_EQ(middle.fire, 64);  // where the ball struck
+    EXPECT_GT(all.darkSmoke, 50);
+    EXPECT_GT(all.wood, 40);
+  }
+  for (const char* name : {"Explo1.bmp", "Explo2.bmp"}) {
+    SCOPED_TRACE(name);
+    Loaded burning(dataPath(name));
+    ASSERT_EQ(burning.w, 150);
+    Kinds along = kindsOf(burning, 50, 20, 100, 130), all = kindsOf(burning, 0, 0, 150, 150);
+    EXPECT_GT(along.fire, 600);  // fires along the hull
+    EXPECT_GT(along.paleFire, 60);
+    EXPECT_GT(all.darkSmoke, 1500);
+  }
+  ASSERT_EQ(foam.w, 24);
+  EXPECT_GT(kindsOf(foam, 6, 6, 18, 18).white, 80);
+}
+
 TEST(Assets, CollisionDiscIsCentredForItsOffsets) {
   Loaded disc(dataPath("Kreis.bmp"));
   ASSERT_EQ(disc.w, 40);
@@ -340,7 +393,7 @@ TEST(Assets, SeaFramesHoldNothingLargerThanWaves) {
     EXPECT_GE(texture, 0.08);
     EXPECT_LE(blur16, 0.02);
     EXPECT_LE(blur32, 0.004);
-    // Glints: near-white spots, a few in every part of the frame. Their
+    // Glints: the brightest spots, a few in every part of the frame. Their
     // density after a 16 pixel blur varies little more than spots strewn
     // at random would (about 0.2 here); clusters or streaks vary far more.
     std::vector<float> glints;
