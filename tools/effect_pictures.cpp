@@ -182,7 +182,7 @@ Picture makeFoamPicture() {
     float r = std::hypot(x - 12, y - 12) / 11.5f;
     float ring = 0.65f + 0.35f * std::exp(-(r - 0.55f) * (r - 0.55f) / 0.05f);
     float froth = 0.7f + 0.3f * fractalNoise(x / 3, y / 3, 8, 555, 2);
-    float v = clamp01(1.7f * std::sqrt(clamp01(1 - r)) * ring * froth + 0.1f);
+    float v = clamp01(2.4f * std::sqrt(clamp01(1 - r)) * ring * froth + 0.1f);
     return Colour{250 * v, 253 * v, 255 * v};
   }, 1, 0, 0, 24, 24);
   return flattenOverBlack(canvas);
