@@ -3,6 +3,7 @@
 // and menu picture inside the program, and the delivered data file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -259,11 +260,10 @@ TEST(Assets, EffectPicturesHaveTheirSizesAndNoBlackInside) {
 
 // What a player should see in each effect picture, by the colours of its
 // pixels: fire is hot (red over green over blue, bright), smoke grey,
-// splinters the brown of wood, white water as white as it gets (it is
-// added to the sea at a sixth of its strength at most).
+// splinters the brown of wood, foam white.
 TEST(Assets, EffectPicturesReadAsWhatTheyAre) {
   struct Kinds {
-    int fire = 0, paleFire = 0, lightSmoke = 0, darkSmoke = 0, wood = 0, white = 0;
+    int fire = 0, paleFire = 0, lightSmoke = 0, darkSmoke = 0, wood = 0;
   };
   auto kindsOf = [](const Loaded& p, int x0, int y0, int x1, int y1) {
     Kinds k;
@@ -277,7 +277,6 @@ TEST(Assets, EffectPicturesReadAsWhatTheyAre) {
         k.lightSmoke += grey && r > 150 && r < 240;
         k.darkSmoke += grey && r > 20 && r < 110;
         k.wood += r > g + 20 && g > b + 20 && r > 90 && r < 210 && g < 160;
-        k.white += r >= 245 && g >= 245 && b >= 245;
       }
     return k;
   };
@@ -306,8 +305,22 @@ TEST(Assets, EffectPicturesReadAsWhatTheyAre) {
     EXPECT_GT(along.paleFire, 60);
     EXPECT_GT(all.darkSmoke, 1500);
   }
+  // Foam: colourless light, brightest in the middle, fading to nothing at
+  // its rim, so that wakes and splashes add white water to the sea.
   ASSERT_EQ(foam.w, 24);
-  EXPECT_GT(kindsOf(foam, 6, 6, 18, 18).white, 80);
+  double middle = 0, rim = 0;
+  int middleCount = 0, rimCount = 0, tinted = 0;
+  for (int y = 0; y < 24; y++)
+    for (int x = 0; x < 24; x++) {
+      int r = foam.channel(x, y, 0), g = foam.channel(x, y, 1), b = foam.channel(x, y, 2);
+      double distance = std::hypot(x + 0.5 - 12, y + 0.5 - 12);
+      tinted += std::max({r, g, b}) - std::min({r, g, b}) > 0.15 * std::max({r, g, b}) + 2;
+      if (distance < 4) middle += g, middleCount++;
+      else if (distance > 9 && distance < 11.5) rim += g, rimCount++;
+    }
+  EXPECT_EQ(tinted, 0);
+  EXPECT_GT(middle / middleCount, 120);
+  EXPECT_LT(rim / rimCount, middle / middleCount / 2);
 }
 
 TEST(Assets, CollisionDiscIsCentredForItsOffsets) {

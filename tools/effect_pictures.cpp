@@ -173,17 +173,15 @@ Picture makeDebrisPicture(int variant) {
   return picture;
 }
 
-// White water for wakes and splashes, drawn adding light at a low opacity:
-// it must be as bright as it can be to show at all. A splash of froth,
-// whitest in a ring, with a few drops around it.
+// White water for wakes and splashes, drawn adding light at a low
+// opacity: froth, whitest in the middle, fading out toward its edge.
 Picture makeFoamPicture() {
   Canvas canvas = makeCanvas(24, 24);
   paint(canvas, disc(12, 12, 11.5f), [](float x, float y) {
-    float r = std::hypot(x - 12, y - 12) / 11.5f;
-    float ring = 0.65f + 0.35f * std::exp(-(r - 0.55f) * (r - 0.55f) / 0.05f);
-    float froth = 0.7f + 0.3f * fractalNoise(x / 3, y / 3, 8, 555, 2);
-    float v = clamp01(2.4f * std::sqrt(clamp01(1 - r)) * ring * froth + 0.1f);
-    return Colour{250 * v, 253 * v, 255 * v};
+    float fade = clamp01(1 - std::hypot(x - 12, y - 12) / 11.5f);
+    float froth = 0.55f + 0.45f * fractalNoise(x / 3, y / 3, 8, 555, 2);
+    float v = std::sqrt(fade) * froth;
+    return Colour{226 * v, 238 * v, 250 * v};
   }, 1, 0, 0, 24, 24);
   return flattenOverBlack(canvas);
 }
