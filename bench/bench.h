@@ -48,3 +48,5 @@ void benchFrames();
 void benchPacedPresents();
 void benchX11Paths();
 int runX11Child();
+// Plays a heavy match until a ship burns, saves that frame; 0 when saved.
+int saveMatchPicture(const std::string& path, unsigned seed);

@@ -276,7 +276,8 @@ bool wanted(int argc, char** argv, const char* section) {
 }
 
 // Arguments: the sections to run (menu, starts, frames, paced, x11, lan;
-// all when none is named) and frames=N for the timed runs.
+// all when none is named) and frames=N for the timed runs; or
+// picture=FILE.bmp [SEED] alone, for a picture of a heavy match.
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; i++)
     if (std::strncmp(argv[i], "frames=", 7) == 0) timedFrames = std::max(10, std::atoi(argv[i] + 7));
@@ -286,20 +287,23 @@ int main(int argc, char** argv) {
   }
   setenv("SDL_AUDIODRIVER", "dummy", 0);  // no sound device: no error box at start
   if (argc > 1 && std::strcmp(argv[1], "x11-child") == 0) return runX11Child();
-  std::printf("| %-62s | %24s |\n|%s|%s|\n", "measure", "value", std::string(64, '-').c_str(),
+  bool picture = argc > 1 && std::strncmp(argv[1], "picture=", 8) == 0;
+  if (!picture)
+    std::printf("| %-62s | %24s |\n|%s|%s|\n", "measure", "value", std::string(64, '-').c_str(),
               std::string(26, '-').c_str());
-  if (wanted(argc, argv, "menu")) benchProgramStart();
+  if (!picture && wanted(argc, argv, "menu")) benchProgramStart();
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   auto start = Clock::now();
   startGame();
   setFramePacing(0);  // frame costs are the work of a frame, not the wait for the next tick
-  printRow("start-up in process (services, fonts, menu picture, sounds)", format("%.0f ms", microsSince(start) / 1000));
+  if (!picture) printRow("start-up in process (services, fonts, menu picture, sounds)", format("%.0f ms", microsSince(start) / 1000));
   readShipClasses();
   if (shipClasses.empty()) {
     std::fprintf(stderr, "no ship classes in %s\n", dataFileName);
     return 1;
   }
   useManualClock(true);
+  if (picture) return saveMatchPicture(argv[1] + 8, argc > 2 ? unsigned(std::atol(argv[2])) : 1);
   if (wanted(argc, argv, "starts")) benchMatchStarts();
   if (wanted(argc, argv, "frames")) benchFrames();
   if (wanted(argc, argv, "paced")) benchPacedPresents();

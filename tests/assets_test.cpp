@@ -3,6 +3,7 @@
 // and menu picture inside the program, and the delivered data file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "platform/drawing.h"
 #include "platform/prefs.h"
 #include "tests/support.h"
+#include "tools/fourier.h"
 
 namespace fs = std::filesystem;
 
@@ -158,6 +160,47 @@ double loudness(const std::vector<uint8_t>& samples, size_t from, size_t to) {
   return std::sqrt(sum / (to - from));
 }
 
+constexpr int seaSize = 256;
+
+// Grey levels (luma) of a sea frame.
+std::vector<float> greyOf(const Loaded& frame) {
+  std::vector<float> grey;
+  for (int pixel : frame.pixels)
+    grey.push_back(0.299f * (pixel >> 16 & 0xFF) + 0.587f * (pixel >> 8 & 0xFF) + 0.114f * (pixel & 0xFF));
+  return grey;
+}
+
+// Mean and standard deviations of a 256 x 256 field after a Gaussian blur
+// of each sigma (0: none). The sea tiles, so the blur wraps at the edges:
+// it multiplies frequency (fx, fy) cycles per frame by
+// exp(-2 pi^2 sigma^2 (fx^2 + fy^2) / 256^2), and by Parseval the
+// deviation is the rest of the spectrum summed.
+struct Spread {
+  double mean = 0;
+  std::vector<double> deviation;
+};
+
+Spread spreadAfterBlur(const std::vector<float>& field, const std::vector<double>& sigmas) {
+  Grid grid(field.begin(), field.end());
+  fourier2d(grid, seaSize, false);
+  Spread spread;
+  double n = double(seaSize) * seaSize;
+  spread.mean = grid[0].real() / n;
+  for (double sigma : sigmas) {
+    // The blur is separable: the gain of (fx, fy) is that of fx times that of fy.
+    std::vector<double> power(seaSize);
+    for (int i = 0; i < seaSize; i++) {
+      double f = signedFrequency(i, seaSize);
+      power[i] = std::exp(-4 * M_PI * M_PI * sigma * sigma * f * f / n);
+    }
+    double sum = -std::norm(grid[0]);
+    for (int y = 0; y < seaSize; y++)
+      for (int x = 0; x < seaSize; x++) sum += std::norm(grid[y * seaSize + x]) * power[x] * power[y];
+    spread.deviation.push_back(std::sqrt(std::max(0.0, sum)) / n);
+  }
+  return spread;
+}
+
 }  // namespace
 
 TEST(Assets, ShipPicturesAreShipsOnWhiteWithTheBowUp) {
@@ -215,6 +258,71 @@ TEST(Assets, EffectPicturesHaveTheirSizesAndNoBlackInside) {
   EXPECT_GT(frameDifference(first, second), 5.0);
 }
 
+// What a player should see in each effect picture, by the colours of its
+// pixels: fire is hot (red over green over blue, bright), smoke grey,
+// splinters the brown of wood, foam white.
+TEST(Assets, EffectPicturesReadAsWhatTheyAre) {
+  struct Kinds {
+    int fire = 0, paleFire = 0, lightSmoke = 0, darkSmoke = 0, wood = 0;
+  };
+  auto kindsOf = [](const Loaded& p, int x0, int y0, int x1, int y1) {
+    Kinds k;
+    for (int y = y0; y < y1; y++)
+      for (int x = x0; x < x1; x++) {
+        int r = p.channel(x, y, 0), g = p.channel(x, y, 1), b = p.channel(x, y, 2);
+        if (p.at(x, y) == 0) continue;
+        bool grey = std::abs(r - g) < 14 && std::abs(g - b) < 14;
+        k.fire += r > 200 && g > 50 && r > g && g > b;
+        k.paleFire += r > 245 && g > 200 && b > 100 && b < g;
+        k.lightSmoke += grey && r > 150 && r < 240;
+        k.darkSmoke += grey && r > 20 && r < 110;
+        k.wood += r > g + 20 && g > b + 20 && r > 90 && r < 210 && g < 160;
+      }
+    return k;
+  };
+  Loaded flame(dataPath("Flamme.bmp")), foam(dataPath("WasserAnimation.bmp"));
+  ASSERT_EQ(flame.w, 50);
+  // A white-hot flash at the muzzle (the top edge), fire below it, powder
+  // smoke further out.
+  EXPECT_GT(kindsOf(flame, 15, 0, 35, 12).paleFire, 20);
+  EXPECT_GT(kindsOf(flame, 0, 0, 50, 50).fire, 150);
+  EXPECT_GT(kindsOf(flame, 0, 25, 50, 50).lightSmoke, 200);
+  for (const char* name : {"Kanonenschusstreffersplitterundrauchbild.bmp", "Kanonenschusstreffersplitterundrauchbild2.bmp"}) {
+    SCOPED_TRACE(name);
+    Loaded hit(dataPath(name));
+    ASSERT_EQ(hit.w, 32);
+    Kinds middle = kindsOf(hit, 12, 12, 20, 20), all = kindsOf(hit, 0, 0, 32, 32);
+    EXPECT_EQ(middle.fire, 64);  // where the ball struck
+    EXPECT_GT(all.darkSmoke, 50);
+    EXPECT_GT(all.wood, 40);
+  }
+  for (const char* name : {"Explo1.bmp", "Explo2.bmp"}) {
+    SCOPED_TRACE(name);
+    Loaded burning(dataPath(name));
+    ASSERT_EQ(burning.w, 150);
+    Kinds along = kindsOf(burning, 50, 20, 100, 130), all = kindsOf(burning, 0, 0, 150, 150);
+    EXPECT_GT(along.fire, 600);  // fires along the hull
+    EXPECT_GT(along.paleFire, 60);
+    EXPECT_GT(all.darkSmoke, 1500);
+  }
+  // Foam: colourless light, brightest in the middle, fading to nothing at
+  // its rim, so that wakes and splashes add white water to the sea.
+  ASSERT_EQ(foam.w, 24);
+  double middle = 0, rim = 0;
+  int middleCount = 0, rimCount = 0, tinted = 0;
+  for (int y = 0; y < 24; y++)
+    for (int x = 0; x < 24; x++) {
+      int r = foam.channel(x, y, 0), g = foam.channel(x, y, 1), b = foam.channel(x, y, 2);
+      double distance = std::hypot(x + 0.5 - 12, y + 0.5 - 12);
+      tinted += std::max({r, g, b}) - std::min({r, g, b}) > 0.15 * std::max({r, g, b}) + 2;
+      if (distance < 4) middle += g, middleCount++;
+      else if (distance > 9 && distance < 11.5) rim += g, rimCount++;
+    }
+  EXPECT_EQ(tinted, 0);
+  EXPECT_GT(middle / middleCount, 120);
+  EXPECT_LT(rim / rimCount, middle / middleCount / 2);
+}
+
 TEST(Assets, CollisionDiscIsCentredForItsOffsets) {
   Loaded disc(dataPath("Kreis.bmp"));
   ASSERT_EQ(disc.w, 40);
@@ -237,14 +345,83 @@ TEST(Assets, SeaFramesTileSeamlessly) {
     Loaded frame(seaFrame(n));
     ASSERT_EQ(frame.w, 256);
     ASSERT_EQ(frame.h, 256);
+    // The seam against neighbours that also meet across the JPEG's 8 x 8
+    // blocks, as the seam does.
     double inner = 0;
-    for (int c = 10; c < 250; c += 16) inner += (columnDifference(frame, c, c + 1) + rowDifference(frame, c, c + 1)) / 2;
-    inner /= 15;
-    EXPECT_LT(columnDifference(frame, 255, 0), inner * 1.6 + 1);
-    EXPECT_LT(rowDifference(frame, 255, 0), inner * 1.6 + 1);
+    for (int c = 7; c < 255; c += 8) inner += (columnDifference(frame, c, c + 1) + rowDifference(frame, c, c + 1)) / 2;
+    inner /= 31;
+    std::printf("frame %d: neighbours differ by %.2f, seams by %.2f and %.2f, far columns by %.2f\n", n, inner,
+                columnDifference(frame, 255, 0), rowDifference(frame, 255, 0), columnDifference(frame, 0, 128));
+    EXPECT_LT(columnDifference(frame, 255, 0), inner * 1.4);
+    EXPECT_LT(rowDifference(frame, 255, 0), inner * 1.4);
     // Columns far apart do differ, so the seam checks above mean something.
-    EXPECT_GT(columnDifference(frame, 0, 128), inner * 2);
+    EXPECT_GT(columnDifference(frame, 0, 128), inner * 1.6);
   }
+}
+
+// The measure below on fields whose answer is known: a wave of k cycles
+// and amplitude a has deviation a / sqrt 2, damped by the blur's gain.
+TEST(Assets, SeaMeasureIsAGaussianBlurThatWraps) {
+  struct Case {
+    int kx, ky;
+    double sigma;
+  } cases[] = {{4, 0, 0}, {4, 0, 16}, {0, 3, 32}, {3, 4, 16}, {20, 0, 16}, {1, 0, 32}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kx) + "," + std::to_string(c.ky) + " sigma " + std::to_string(c.sigma));
+    std::vector<float> field;
+    for (int y = 0; y < seaSize; y++)
+      for (int x = 0; x < seaSize; x++)
+        field.push_back(float(100 + 30 * std::cos(2 * M_PI * (c.kx * x + c.ky * y) / seaSize + 0.3)));
+    Spread spread = spreadAfterBlur(field, {c.sigma});
+    double k2 = c.kx * c.kx + c.ky * c.ky;
+    double expected = 30 / std::sqrt(2.0) * std::exp(-2 * M_PI * M_PI * c.sigma * c.sigma * k2 / (seaSize * seaSize));
+    EXPECT_NEAR(spread.mean, 100, 0.01);
+    EXPECT_NEAR(spread.deviation[0], expected, expected * 0.01 + 1e-4);
+  }
+  // Wrapping: a stripe across the seam blurs like one in the middle.
+  std::vector<float> seam(seaSize * seaSize, 100), middle(seaSize * seaSize, 100);
+  for (int y = 0; y < seaSize; y++)
+    for (int x = -10; x < 10; x++) {
+      seam[y * seaSize + (x + seaSize) % seaSize] = 200;
+      middle[y * seaSize + x + 128] = 200;
+    }
+  EXPECT_NEAR(spreadAfterBlur(seam, {16}).deviation[0], spreadAfterBlur(middle, {16}).deviation[0], 1e-3);
+}
+
+// Every cell of the field shows the same frame, so any structure larger
+// than a wave repeats as a grid: after a blur of 16 pixels the grey levels
+// are all but flat, after 32 flatter still, while the frame itself keeps
+// the texture of waves and glints, and the glints are spread evenly.
+TEST(Assets, SeaFramesHoldNothingLargerThanWaves) {
+  double worst16 = 0, worst32 = 0, leastTexture = 1e9, worstGlints = 0;
+  for (int n = 1; n <= 250; n++) {
+    SCOPED_TRACE(n);
+    Loaded frame(seaFrame(n));
+    ASSERT_EQ(frame.w, seaSize);
+    ASSERT_EQ(frame.h, seaSize);
+    std::vector<float> grey = greyOf(frame);
+    Spread spread = spreadAfterBlur(grey, {0, 16, 32});
+    double texture = spread.deviation[0] / spread.mean;
+    double blur16 = spread.deviation[1] / spread.mean, blur32 = spread.deviation[2] / spread.mean;
+    EXPECT_GE(texture, 0.08);
+    EXPECT_LE(blur16, 0.02);
+    EXPECT_LE(blur32, 0.004);
+    // Glints: the brightest spots, a few in every part of the frame. Their
+    // density after a 16 pixel blur varies little more than spots strewn
+    // at random would (about 0.2 here); clusters or streaks vary far more.
+    std::vector<float> glints;
+    for (float g : grey) glints.push_back(g > 1.6 * spread.mean ? 1.0f : 0.0f);
+    Spread glintSpread = spreadAfterBlur(glints, {16});
+    EXPECT_GE(glintSpread.mean, 0.005);
+    EXPECT_LE(glintSpread.mean, 0.06);
+    double clustering = glintSpread.mean > 0 ? glintSpread.deviation[0] / glintSpread.mean : 1e9;
+    EXPECT_LE(clustering, 0.35);
+    worst16 = std::max(worst16, blur16), worst32 = std::max(worst32, blur32);
+    leastTexture = std::min(leastTexture, texture), worstGlints = std::max(worstGlints, clustering);
+  }
+  std::printf("grey deviation of the mean over 250 frames: at least %.1f %% unblurred, at most %.2f %% after 16 px, "
+              "%.3f %% after 32 px; glint density deviation at most %.2f\n",
+              leastTexture * 100, worst16 * 100, worst32 * 100, worstGlints);
 }
 
 TEST(Assets, SeaFramesLoopAndReadAsWater) {

@@ -9,7 +9,8 @@
 # By default everything runs on private Xvfb displays. To show the game on
 # your own screen:  KAPERWIND_E2E_DISPLAY=$DISPLAY bash tests/e2e_test.sh build/game
 # (the LAN client still runs on a private display). KAPERWIND_SHOTS=<dir>
-# saves the README's pictures there (menu.png, match.png).
+# saves pictures there: the README's menu.png and broadside.png (a first
+# broadside; the README's match picture is tools/match_picture.sh's).
 set -euo pipefail
 
 GAME_DIR=$(cd "${1:?usage: e2e_test.sh <game folder> [<kaperwind program>]}" && pwd)
@@ -305,12 +306,12 @@ sail_player() {
     fail "no label over player 1 narrower than \"CPU 1 - Leicht\" ($CPU_LABEL_WIDTH px): last seen at x y width $SEEN"
   read -r nx ny width <<<"$SEEN"
   say "   player 1's bars moved from ${FROM/ /,} to $nx,$ny; its label ($width px) shows"
-  if [ -n "$SHOTS" ]; then # a broadside for the README's picture
+  if [ -n "$SHOTS" ]; then # a broadside, for a picture
     xdo keydown v b
     sleep 0.4
     xdo keyup v b
     grab "$WORK/broadside.miff"
-    keep_shot "$WORK/broadside.miff" match.png "$(action_crop "$WORK/broadside.miff")"
+    keep_shot "$WORK/broadside.miff" broadside.png "$(action_crop "$WORK/broadside.miff")"
   fi
 }
 

@@ -30,41 +30,66 @@ struct Fire {
   float x, y, r;
 };
 
+// A puff of smoke: a ragged disc, lit from the upper left, opaque (the
+// game draws these pictures without partial transparency).
+void paintPuff(Canvas& canvas, float cx, float cy, float r, Colour base, unsigned seed) {
+  auto ragged = [=](float x, float y) {
+    float dx = x - cx, dy = y - cy;
+    float edge = r * (0.82f + 0.3f * valueNoise(x / 3.5f, y / 3.5f, 64, seed));
+    return dx * dx + dy * dy < edge * edge;
+  };
+  paint(canvas, ragged, [=](float x, float y) {
+    float lit = clamp01(0.5f - ((x - cx) * 0.6f + (y - cy) * 0.8f) / (2.2f * r));
+    float grain = 0.85f + 0.3f * valueNoise(x / 2.5f, y / 2.5f, 64, seed + 1);
+    return scaled(base, (0.7f + 0.55f * lit) * grain);
+  }, 1, int(cx - r * 1.2f) - 1, int(cy - r * 1.2f) - 1, int(cx + r * 1.2f) + 2, int(cy + r * 1.2f) + 2);
+}
+
+// Tongues of fire: heat falls off from the centres and licks outward in
+// noise; the hottest parts are pale yellow.
+void paintFlames(Canvas& canvas, const Fire* fires, int count, unsigned seed, float cut) {
+  for (int y = 0; y < canvas.height; y++)
+    for (int x = 0; x < canvas.width; x++) {
+      float heat = 0;
+      for (int i = 0; i < count; i++) {
+        float dx = x - fires[i].x, dy = (y - fires[i].y) * 0.85f;
+        heat += std::exp(-(dx * dx + dy * dy) / (fires[i].r * fires[i].r));
+      }
+      heat *= 0.3f + 1.3f * fractalNoise(x / 5.0f, y / 5.0f, 64, seed, 3);
+      if (heat < cut) continue;
+      canvas.cover[y * canvas.width + x] = 1;
+      canvas.colour[y * canvas.width + x] = fireColour((heat - cut) * 1.1f);
+    }
+}
+
 }  // namespace
 
+// A burning ship, laid over it: a row of fires along the hull under dark
+// smoke that drifts off to the lower right, and sparks.
 Picture makeBurningPicture(int frame) {
   Random random(40 + frame);
+  unsigned seed = 900 + frame * 37;
+  Canvas canvas = makeCanvas(150, 150);
   Fire fires[6];
   for (int i = 0; i < 6; i++)
-    fires[i] = {75 + random.range(-14, 14), 30 + i * 19 + random.range(-5, 5), random.range(9, 15)};
-  Picture picture = makePicture(150, 150, Colour{0, 0, 0});
-  unsigned seed = 900 + frame * 37;
-  for (int y = 0; y < 150; y++)
-    for (int x = 0; x < 150; x++) {
-      float heat = 0, smoke = 0;
-      for (const Fire& f : fires) {
-        float dx = x - f.x, dy = y - f.y;
-        heat += std::exp(-(dx * dx + dy * dy) / (f.r * f.r));
-        // Smoke drifts off toward the lower right.
-        float along = dx * 0.6f + dy * 0.8f, across = dx * 0.8f - dy * 0.6f;
-        if (along > -4) smoke += std::exp(-across * across / (60 + along * 3)) * std::exp(-along / 55);
-      }
-      float flicker = fractalNoise(x / 7.0f, y / 7.0f, 64, seed, 3);
-      heat *= 0.45f + 1.1f * flicker;
-      float density = clamp01(smoke * 0.9f) * fractalNoise(x / 9.0f, y / 9.0f, 64, seed + 5, 3);
-      if (heat > 0.42f) {
-        setPixel(picture, x, y, fireColour((heat - 0.42f) * 0.9f));
-      } else if (density > 0.22f && (hashOf(x, y, seed) & 255) < density * 420) {
-        float grey = 46 + 50 * fractalNoise(x / 5.0f, y / 5.0f, 64, seed + 9, 2);
-        setPixel(picture, x, y, Colour{grey, grey * 0.94f, grey * 0.9f});
-      }
-    }
-  // Sparks flying off the fires.
-  for (int i = 0; i < 40; i++) {
+    fires[i] = {75 + random.range(-13, 13), 32 + i * 17 + random.range(-5, 5), random.range(7, 11.5f)};
+  // Smoke first, so that the fire burns through it.
+  for (int i = 0; i < 18; i++) {
     const Fire& f = fires[random.next() % 6];
-    float a = random.range(0, 6.283f), d = random.range(f.r * 0.8f, f.r * 2.2f);
-    setPixel(picture, int(f.x + std::cos(a) * d), int(f.y + std::sin(a) * d), Colour{255, 200, 90});
+    float drift = random.range(6, 52);
+    float grey = random.range(52, 92);
+    paintPuff(canvas, f.x + drift * 0.75f + random.range(-6, 6), f.y + drift * 0.6f + random.range(-6, 6),
+              random.range(7, 13) + drift * 0.12f, Colour{grey, grey * 0.96f, grey * 0.92f}, seed + i * 7);
   }
+  paintFlames(canvas, fires, 6, seed + 100, 0.5f);
+  for (int i = 0; i < 36; i++) {
+    const Fire& f = fires[random.next() % 6];
+    float a = random.range(0, 6.283f), d = random.range(f.r * 0.9f, f.r * 2.4f);
+    paintFlat(canvas, disc(f.x + std::cos(a) * d, f.y + std::sin(a) * d, random.range(0.7f, 1.3f)),
+              Colour{255, 214, 110});
+  }
+  Picture picture = flattenHard(canvas, Colour{0, 0, 0}, 0.45f);
+  liftFromBlack(picture, canvas);
   return picture;
 }
 
@@ -92,47 +117,64 @@ Picture makeCirclePicture() {
 }
 
 // The flash points down the picture, away from the muzzle just above its
-// top edge; the game turns it toward the direction of fire.
+// top edge; the game turns it toward the direction of fire. A white-hot
+// flash at the muzzle, a tongue of fire, and the first puffs of powder
+// smoke around and beyond it.
 Picture makeFlamePicture() {
-  Picture picture = makePicture(50, 50, Colour{0, 0, 0});
-  for (int y = 0; y < 50; y++)
-    for (int x = 0; x < 50; x++) {
-      float dx = x + 0.5f - 25, t = (y + 0.5f) / 38;
-      float width = 2 + 11 * std::sin(3.1416f * std::pow(std::min(t, 1.0f), 0.6f));
-      float across = std::fabs(dx) / width;
-      float heat = (1 - across) * (1.15f - t) * (0.7f + 0.6f * fractalNoise(x / 5.0f, y / 5.0f, 16, 77, 3));
-      if (t < 1 && across < 1 && heat > 0.12f) {
-        setPixel(picture, x, y, fireColour(heat * 1.1f));
-      } else if (across < 1.6f && t > 0.5f && t < 1.3f && (hashOf(x, y, 78) & 255) < 110) {
-        float grey = 70 + 40 * valueNoise(x / 4.0f, y / 4.0f, 16, 79);
-        setPixel(picture, x, y, Colour{grey, grey, grey});
-      }
-    }
-  return picture;
-}
-
-Picture makeDebrisPicture(int variant) {
-  Random random(60 + variant);
-  Canvas canvas = makeCanvas(32, 32);
-  unsigned seed = 300 + variant;
-  paint(canvas, disc(16, 16, 10 + variant), [=](float x, float y) {
-    float grey = 70 + 70 * fractalNoise(x / 4, y / 4, 16, seed, 3);
-    return Colour{grey, grey * 0.95f, grey * 0.9f};
-  }, 0.85f, 0, 0, 32, 32);
-  paint(canvas, disc(16, 16, 5), [](float x, float y) {
-    return fireColour(clamp01(1 - std::hypot(x - 16, y - 16) / 6));
-  }, 0.9f, 0, 0, 32, 32);
-  for (int i = 0; i < 11; i++) {
-    float a = random.range(0, 6.283f), from = random.range(2, 6), to = random.range(9, 15.5f);
-    Colour wood = scaled(Colour{150, 102, 58}, random.range(0.7f, 1.15f));
-    paintFlat(canvas, segment(16 + std::cos(a) * from, 16 + std::sin(a) * from, 16 + std::cos(a) * to,
-                              16 + std::sin(a) * to, random.range(1.0f, 2.0f)), wood);
+  Canvas canvas = makeCanvas(50, 50);
+  Random random(77);
+  for (int i = 0; i < 9; i++) {
+    float t = random.range(0.35f, 1.0f), side = random.range(-1, 1);
+    float grey = random.range(178, 222);
+    paintPuff(canvas, 25 + side * (5 + 8 * t), 10 + 34 * t, 4 + 4 * t, Colour{grey, grey, grey * 0.97f}, 700 + i * 5);
   }
-  Picture picture = flattenHard(canvas, Colour{0, 0, 0}, 0.35f);
+  paint(canvas, [](float x, float y) {
+    float t = y / 34, dx = std::fabs(x - 25);
+    float width = 1.5f + 8 * std::pow(1 - std::min(t, 1.0f), 0.8f);
+    return t < 1 && dx < width * (0.8f + 0.4f * valueNoise(x / 3.0f, y / 3.0f, 16, 78));
+  }, [](float x, float y) {
+    float t = y / 34, dx = std::fabs(x - 25) / (1.5f + 8 * std::pow(1 - std::min(t, 1.0f), 0.8f));
+    return fireColour((1 - dx) * (1.25f - t) + 0.15f);
+  }, 1, 0, 0, 50, 36);
+  paint(canvas, ellipse(25, 7, 7, 6), [](float x, float y) {
+    return mix(Colour{255, 250, 225}, Colour{255, 214, 90}, clamp01(std::hypot(x - 25, (y - 7) * 1.15f) / 7));
+  }, 1, 0, 0, 50, 20);
+  Picture picture = flattenHard(canvas, Colour{0, 0, 0}, 0.45f);
   liftFromBlack(picture, canvas);
   return picture;
 }
 
+// A hit: a star of fire where the ball strikes, dark smoke blown out
+// around it and splinters of the hull flying off. The game fades it out.
+Picture makeDebrisPicture(int variant) {
+  Random random(60 + variant);
+  Canvas canvas = makeCanvas(32, 32);
+  unsigned seed = 300 + variant * 11;
+  for (int i = 0; i < 7; i++) {
+    float a = random.range(0, 6.283f), d = random.range(5, 9);
+    float grey = random.range(40, 78);
+    paintPuff(canvas, 16 + std::cos(a) * d, 16 + std::sin(a) * d, random.range(4.5f, 6.5f),
+              Colour{grey, grey * 0.95f, grey * 0.9f}, seed + i);
+  }
+  for (int i = 0; i < 12; i++) {
+    float a = random.range(0, 6.283f), from = random.range(3, 7), to = random.range(11, 15.5f);
+    Colour wood = scaled(Colour{176, 118, 62}, random.range(0.75f, 1.15f));
+    paintFlat(canvas, segment(16 + std::cos(a) * from, 16 + std::sin(a) * from, 16 + std::cos(a) * to,
+                              16 + std::sin(a) * to, random.range(1.3f, 2.2f)), wood);
+  }
+  float turn = random.range(0, 1.0f);
+  paint(canvas, [=](float x, float y) {
+    float dx = x - 16, dy = y - 16, a = std::atan2(dy, dx);
+    float reach = 6.5f + 5 * std::pow(std::fabs(std::cos(3.5f * a + turn)), 3.0f);
+    return dx * dx + dy * dy < reach * reach;
+  }, [](float x, float y) { return fireColour(1.2f - std::hypot(x - 16, y - 16) / 11); }, 1, 0, 0, 32, 32);
+  Picture picture = flattenHard(canvas, Colour{0, 0, 0}, 0.4f);
+  liftFromBlack(picture, canvas);
+  return picture;
+}
+
+// White water for wakes and splashes, drawn adding light at a low
+// opacity: froth, whitest in the middle, fading out toward its edge.
 Picture makeFoamPicture() {
   Canvas canvas = makeCanvas(24, 24);
   paint(canvas, disc(12, 12, 11.5f), [](float x, float y) {
