@@ -53,6 +53,8 @@ std::string glRendererSeen;
 bool keepCpuGl = false;
 int presentedCount = 0;
 void (*presentHook)() = nullptr;
+void (*rendererGone)(bool destroy) = nullptr;
+void (*framePresentedNote)() = nullptr;
 
 void forgetTextures(Sprite& sprite, bool destroy) {
   if (destroy && sprite.texture) SDL_DestroyTexture(sprite.texture);
@@ -67,7 +69,7 @@ void forgetSpriteTextures(bool destroy) {
 
 void destroyScreen(bool ownsRenderer) {
   forgetSpriteTextures(ownsRenderer);
-  forgetTextTextures(ownsRenderer);
+  if (rendererGone) rendererGone(ownsRenderer);
   if (ownsRenderer) {
     if (screen.target) SDL_DestroyTexture(screen.target);
     SDL_DestroyRenderer(screen.renderer);
@@ -309,6 +311,10 @@ int freeAutoNumber() {
 
 }  // namespace
 
+void whenRendererGoes(void (*forget)(bool destroy)) { rendererGone = forget; }
+
+void whenFramePresented(void (*note)()) { framePresentedNote = note; }
+
 SDL_Renderer* gameRenderer() { return screenAlive() ? screen.renderer : nullptr; }
 
 int initSprites() {
@@ -377,7 +383,7 @@ void showFrame() {
 // Paced even without a screen: the game's speed must not depend on
 // whether its window could be drawn.
 void presentFrame() {
-  noteFramePresented();
+  if (framePresentedNote) framePresentedNote();
   waitForFrameTick();
   if (!screenAlive()) return;
   showFrame();

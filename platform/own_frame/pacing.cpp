@@ -6,7 +6,7 @@
 // starts a new anchor instead of hurrying to catch up.
 #include <SDL.h>
 
-#include "platform/internal.h"
+#include "platform/own_frame/own_frame.h"
 #include "platform/screen.h"
 
 namespace {
