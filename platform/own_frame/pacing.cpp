@@ -4,29 +4,53 @@
 // whole match faster. The deadline advances by exactly 1/60 s from an
 // anchor, so small delays do not add up; a frame more than one period late
 // starts a new anchor instead of hurrying to catch up.
-#include <SDL.h>
+#include <sys/prctl.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include "platform/own_frame/own_frame.h"
 #include "platform/screen.h"
 
 namespace {
 
+constexpr long long second = 1000000000;  // nanoseconds
+constexpr long long framesPerSecond = 60;
+// The kernel wakes a sleeper a little late; the last stretch before the
+// deadline is waited out on the clock, never more than half a millisecond.
+constexpr long long leastMargin = 50000, mostMargin = 500000;
+
 bool pacing = true;
 bool anchored = false;
-Uint64 anchor = 0;  // performance counter of tick 0
-Uint64 tick = 0;    // ticks since the anchor
+long long anchor = 0;  // CLOCK_MONOTONIC of tick 0
+long long tick = 0;    // ticks since the anchor
+// How late recent sleeps woke: the worst of late, fading by 1/16 a frame.
+long long lateWake = 200000;
 
-constexpr Uint64 framesPerSecond = 60;
+long long monotonicNs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * second + t.tv_nsec;
+}
 
-Uint64 tickTime(Uint64 n, Uint64 frequency) { return anchor + n * frequency / framesPerSecond; }
+long long tickTime(long long n) { return anchor + n * second / framesPerSecond; }
 
-// SDL_Delay sleeps in whole milliseconds and may oversleep by a scheduler
-// tick: sleep until 2 ms before the deadline, spin on the counter after.
-void waitUntil(Uint64 due, Uint64 frequency) {
-  Uint64 margin = frequency / 500;
-  for (Uint64 now = SDL_GetPerformanceCounter(); now + margin < due; now = SDL_GetPerformanceCounter())
-    SDL_Delay(static_cast<Uint32>((due - now - margin) * 1000 / frequency));
-  while (SDL_GetPerformanceCounter() < due) {
+// To an absolute time, so a sleep cut short by a signal loses nothing.
+void sleepUntil(long long when) {
+  timespec t{static_cast<time_t>(when / second), static_cast<long>(when % second)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+  }
+}
+
+void waitUntil(long long due) {
+  long long wake = due - std::clamp(lateWake + leastMargin, leastMargin, mostMargin);
+  if (monotonicNs() < wake) {
+    sleepUntil(wake);
+    long long late = std::max(0LL, monotonicNs() - wake);
+    lateWake = std::max(late, lateWake - lateWake / 16);
+  }
+  while (monotonicNs() < due) {
   }
 }
 
@@ -39,19 +63,21 @@ void setFramePacing(int on) {
 
 void waitForFrameTick() {
   if (!pacing) return;
-  Uint64 frequency = SDL_GetPerformanceFrequency();
-  Uint64 now = SDL_GetPerformanceCounter();
+  long long now = monotonicNs();
   if (!anchored) {
+    // The default 50 us of slack the kernel may add to each sleep would
+    // be most of our margin.
+    prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
     anchored = true;
     anchor = now;
     tick = 0;
     return;
   }
-  Uint64 due = tickTime(++tick, frequency);
-  if (now > due + frequency / framesPerSecond) {
+  long long due = tickTime(++tick);
+  if (now > due + second / framesPerSecond) {
     anchor = now;  // a slow frame: go on from here, nothing is made up
     tick = 0;
     return;
   }
-  waitUntil(due, frequency);
+  waitUntil(due);
 }
