@@ -75,6 +75,7 @@ void destroyScreen(bool ownsRenderer) {
     SDL_DestroyRenderer(screen.renderer);
   }
   SDL_FreeSurface(screen.frame);
+  closeX11Presenter();
   screen = Screen{};
 }
 
@@ -140,11 +141,18 @@ bool openSoftwareScreen(SDL_Window* window, int width, int height) {
   screen.renderer = renderer;
   screen.frame = frame;
   screen.format = format;
+  openX11Presenter(window, width, height);
   return true;
 }
 
 void presentSoftwareFrame(SDL_Window* window) {
   SDL_RenderFlush(screen.renderer);
+  if (x11PresenterOpen()) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    presentThroughX11(screen.frame, w, h);
+    return;
+  }
   SDL_Surface* shown = SDL_GetWindowSurface(window);
   if (!shown) return;
   if (shown->w == screen.width && shown->h == screen.height)
@@ -397,6 +405,16 @@ std::string screenDrawingPath() {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(screen.renderer, &info) != 0) return "GPU renderer";
   return std::string("GPU renderer ") + info.name;
+}
+
+int serverStretching() { return screenAlive() && x11PresenterOpen() ? 1 : 0; }
+
+bool readShownWindow(std::vector<unsigned>& pixels, int& width, int& height) {
+  std::vector<Uint32> shown;
+  if (!screenAlive() || !readX11Window(SDL_GetWindowFromID(screen.windowId), shown, width, height))
+    return false;
+  pixels.assign(shown.begin(), shown.end());
+  return true;
 }
 
 std::string lastGlRenderer() { return glRendererSeen; }

@@ -8,10 +8,6 @@
 // /tmp/kaperwind-gpu-*.bmp.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,42 +26,6 @@
 #include "tests/support.h"
 
 namespace {
-
-// --- The display ------------------------------------------------------
-
-pid_t xvfb = 0;
-
-void stopDisplay() {
-  if (xvfb <= 0) return;
-  kill(xvfb, SIGTERM);
-  waitpid(xvfb, nullptr, 0);
-  xvfb = 0;
-}
-
-// Xvfb with GLX on a free display number, which it writes to the pipe.
-bool startDisplay() {
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  xvfb = fork();
-  if (xvfb == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);  // gone with the test, however it ends
-    close(fds[0]);
-    std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1680x1050x24", "-dpi", "96",
-           "-nolisten", "tcp", "+extension", "GLX", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string number;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  if (number.empty()) return false;
-  setenv("DISPLAY", (":" + number).c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  std::atexit(stopDisplay);  // after the test main has closed the windows
-  return true;
-}
 
 // --- Pictures ---------------------------------------------------------
 
@@ -213,7 +173,7 @@ Difference compare(const Picture& a, const Picture& b, Picture& diff) {
 
 class GpuPictureTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { displayUp = startDisplay(); }
+  static void SetUpTestSuite() { displayUp = startOwnDisplay("1680x1050", true); }
   static bool displayUp;
   void SetUp() override {
     ASSERT_TRUE(displayUp) << "Xvfb did not start";

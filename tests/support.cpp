@@ -1,5 +1,8 @@
 #include "tests/support.h"
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -83,4 +86,42 @@ ShipClass frigateClass() {
   c.Manövrierbarkeit = 1.5f;
   c.Reichweite = 700;
   return c;
+}
+
+namespace {
+
+pid_t xvfb = 0;
+
+void stopDisplay() {
+  if (xvfb <= 0) return;
+  kill(xvfb, SIGTERM);
+  waitpid(xvfb, nullptr, 0);
+  xvfb = 0;
+}
+
+}  // namespace
+
+// Xvfb writes the display number it took to the pipe.
+bool startOwnDisplay(const std::string& size, bool glx) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  xvfb = fork();
+  if (xvfb == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);  // gone with the test, however it ends
+    close(fds[0]);
+    std::string fd = std::to_string(fds[1]), screen = size + "x24";
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-dpi", "96",
+           "-nolisten", "tcp", glx ? "+extension" : "-extension", "GLX", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) return false;
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  std::atexit(stopDisplay);  // after the test main has closed the windows
+  return true;
 }
