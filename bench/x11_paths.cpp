@@ -65,6 +65,7 @@ int runX11Child() {
   benchPath("X11, SDL's stretch");
   useServerStretch(1);
   printRow("X11: GL renderer SDL offered", lastGlRenderer().empty() ? "none" : lastGlRenderer());
+  if (lastGlRenderer().empty()) return 0;  // an Xvfb without GLX: nothing else to keep
   keepCpuGlRenderer(1);
   benchPath("X11, OpenGL kept");
   keepCpuGlRenderer(0);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/own_frame/own_frame.h"
+#include "platform/screen.h"
 
 namespace {
 
