@@ -180,10 +180,15 @@ void presentThroughX11(const SDL_Surface* frame, int windowWidth, int windowHeig
     std::memcpy(p.image->data + static_cast<size_t>(row) * p.image->bytes_per_line,
                 static_cast<const char*>(frame->pixels) + static_cast<size_t>(row) * frame->pitch,
                 static_cast<size_t>(p.width) * 4);
-  if (windowWidth != p.shownWidth || windowHeight != p.shownHeight) scaleTo(windowWidth, windowHeight);
-  XShmPutImage(p.display, p.pixmap, p.gc, p.image, 0, 0, 0, 0, p.width, p.height, False);
-  XRenderComposite(p.display, PictOpSrc, p.from, None, p.to, 0, 0, 0, 0, 0, 0, windowWidth,
-                   windowHeight);
+  if (windowWidth == p.width && windowHeight == p.height) {
+    // A desktop of the frame's size: straight into the window, no stretch.
+    XShmPutImage(p.display, p.window, p.gc, p.image, 0, 0, 0, 0, p.width, p.height, False);
+  } else {
+    if (windowWidth != p.shownWidth || windowHeight != p.shownHeight) scaleTo(windowWidth, windowHeight);
+    XShmPutImage(p.display, p.pixmap, p.gc, p.image, 0, 0, 0, 0, p.width, p.height, False);
+    XRenderComposite(p.display, PictOpSrc, p.from, None, p.to, 0, 0, 0, 0, 0, 0, windowWidth,
+                     windowHeight);
+  }
   XFlush(p.display);
   p.inFlight = true;
 }
