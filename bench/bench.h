@@ -43,6 +43,16 @@ struct FrameTimes {
 };
 FrameTimes timeFrames(int frames, bool heavy, int& frameNumber);
 
+// A match played with pacing on for some seconds, as the real program
+// runs: presents per second, the 99th percentile of how far the time
+// between two presents is from 1/60 s, and the CPU share (of one core) of
+// this process and of the X server it draws on (-1 when not found).
+struct PacedRun {
+  double perSecond, p99FromTickUs, cpuShare, serverShare;
+};
+PacedRun playPaced(bool heavy, int& frame, double seconds);
+void printPaced(const std::string& label, const PacedRun& run);
+
 // The sections.
 void benchFrames();
 void benchPacedPresents();

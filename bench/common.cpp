@@ -1,7 +1,10 @@
 // The benchmark's shared pieces: statistics, rows of the table, the
 // scripted players, the heavy load and frames timed step by step.
+#include <dirent.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include "game/match.h"
 #include "game/state.h"
 #include "platform/input.h"
+#include "platform/screen.h"
 #include "platform/windows.h"
 
 // Frames per timed run; fewer for a run under a profiler.
@@ -186,4 +190,107 @@ FrameTimes timeFrames(int frames, bool heavy, int& frameNumber) {
     timeOneFrame(times);
   }
   return times;
+}
+
+// --- Paced matches ----------------------------------------------------
+
+namespace {
+
+std::vector<double> presentTimes;
+
+void notePresent() { presentTimes.push_back(microsSince(Clock::time_point{})); }
+
+double processCpuSeconds() {
+  rusage r;
+  getrusage(RUSAGE_SELF, &r);
+  return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+// The Xvfb serving $DISPLAY: its command line names the display.
+int xServerPid() {
+  const char* display = std::getenv("DISPLAY");
+  if (!display) return -1;
+  DIR* proc = opendir("/proc");
+  if (!proc) return -1;
+  int found = -1;
+  while (dirent* entry = readdir(proc)) {
+    int pid = std::atoi(entry->d_name);
+    if (pid <= 0) continue;
+    std::ifstream in(std::string("/proc/") + entry->d_name + "/cmdline");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> args;
+    for (size_t start = 0, end; start < all.size(); start = end + 1) {
+      end = all.find('\0', start);
+      if (end == std::string::npos) end = all.size();
+      args.push_back(all.substr(start, end - start));
+    }
+    if (args.empty() || args[0].find("Xvfb") == std::string::npos) continue;
+    if (std::find(args.begin(), args.end(), display) != args.end()) found = pid;
+  }
+  closedir(proc);
+  return found;
+}
+
+double processCpuSeconds(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::vector<std::string> fields;
+  std::string field;
+  for (size_t i = close + 2; i <= stat.size(); i++) {
+    if (i == stat.size() || stat[i] == ' ') {
+      fields.push_back(field);
+      field.clear();
+    } else {
+      field += stat[i];
+    }
+  }
+  if (fields.size() < 13) return -1;  // utime and stime are the 12th and 13th after the name
+  return (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) / sysconf(_SC_CLK_TCK);
+}
+
+}  // namespace
+
+PacedRun playPaced(bool heavy, int& frame, double seconds) {
+  if (heavy) setUpDeathmatch(2, 5);
+  else setUpDeathmatch(1, 1);
+  openMatch();
+  runCountdown();
+  setFramePacing(1);
+  playMatchFrame();  // the first paced frame sets the schedule
+  presentTimes.clear();
+  onFramePresented(notePresent);
+  int server = xServerPid();
+  double cpuBefore = processCpuSeconds(), serverBefore = server > 0 ? processCpuSeconds(server) : -1;
+  int before = framesPresented();
+  auto start = Clock::now();
+  while (microsSince(start) < seconds * 1e6) {
+    if (heavy) topUpHeavyLoad();
+    scriptPlayers(frame++);
+    playMatchFrame();
+  }
+  double wall = microsSince(start) / 1e6;
+  PacedRun run{};
+  run.perSecond = (framesPresented() - before) / wall;
+  run.cpuShare = (processCpuSeconds() - cpuBefore) / wall;
+  run.serverShare = server > 0 ? (processCpuSeconds(server) - serverBefore) / wall : -1;
+  std::vector<double> fromTick;
+  for (size_t i = 1; i < presentTimes.size(); i++)
+    fromTick.push_back(std::abs(presentTimes[i] - presentTimes[i - 1] - 1e6 / 60));
+  run.p99FromTickUs = statsOf(fromTick).p99;
+  onFramePresented(nullptr);
+  setFramePacing(0);
+  leaveMatch();
+  return run;
+}
+
+void printPaced(const std::string& label, const PacedRun& run) {
+  printRow(label + ": presents per second", format("%.1f", run.perSecond));
+  printRow(label + ":   p99 of |interval - 1/60 s|", format("%.0f us", run.p99FromTickUs));
+  if (run.serverShare < 0)
+    printRow(label + ":   CPU, game process", format("%.1f %% of a core", run.cpuShare * 100));
+  else
+    printRow(label + ":   CPU, game process / X server",
+             format("%.1f / %.1f %% of a core", run.cpuShare * 100, run.serverShare * 100));
 }

@@ -65,27 +65,10 @@ void benchFrames() {
 }
 
 
-// With pacing on, as the real program runs: frames shown per second.
+// With pacing on, as the real program runs: frames shown per second, how
+// evenly, and at what CPU cost.
 void benchPacedPresents() {
   int frame = 0;
-  for (bool heavy : {false, true}) {
-    if (heavy) setUpDeathmatch(2, 5);
-    else setUpDeathmatch(1, 1);
-    openMatch();
-    runCountdown();
-    setFramePacing(1);
-    playMatchFrame();  // the first paced frame sets the schedule
-    int before = framesPresented();
-    auto start = Clock::now();
-    while (microsSince(start) < 2e6) {
-      if (heavy) topUpHeavyLoad();
-      scriptPlayers(frame++);
-      playMatchFrame();
-    }
-    double perSecond = (framesPresented() - before) / (microsSince(start) / 1e6);
-    setFramePacing(0);
-    leaveMatch();
-    printRow(heavy ? "presents per second, paced, heavy match (2 s)" : "presents per second, paced, light match (2 s)",
-             format("%.1f", perSecond));
-  }
+  printPaced("paced light match (4 s)", playPaced(false, frame, 4));
+  printPaced("paced heavy match (4 s)", playPaced(true, frame, 4));
 }

@@ -33,10 +33,12 @@ FrameTimes timeMatch(bool heavy, int& frame) {
 }
 
 void benchPath(const std::string& label) {
+  printRow(label + ": desktop", format("%.0f x %.0f", desktopWidth(), desktopHeight()));
   int frame = 0;
   setUpDeathmatch(2, 5);
   openMatch();
   std::string path = screenDrawingPath();
+  if (serverStretching()) path += ", X server stretch";
   leaveMatch();
   FrameTimes heavy = timeMatch(true, frame), light = timeMatch(false, frame);
   Stats h = statsOf(heavy.whole), hp = statsOf(heavy.perStep.back()), l = statsOf(light.whole);
@@ -44,6 +46,8 @@ void benchPath(const std::string& label) {
   printRow(label + ": heavy whole frame (median / p99)", format("%.0f / %.0f us", h.median, h.p99));
   printRow(label + ":   of which presenting (median / p99)", format("%.0f / %.0f us", hp.median, hp.p99));
   printRow(label + ": light whole frame (median / p99)", format("%.0f / %.0f us", l.median, l.p99));
+  printPaced(label + ", paced light", playPaced(false, frame, 4));
+  printPaced(label + ", paced heavy", playPaced(true, frame, 4));
 }
 
 }  // namespace
@@ -57,7 +61,11 @@ int runX11Child() {
   if (shipClasses.empty()) return 1;
   useManualClock(true);
   benchPath("X11, the game's choice");
+  useServerStretch(0);
+  benchPath("X11, SDL's stretch");
+  useServerStretch(1);
   printRow("X11: GL renderer SDL offered", lastGlRenderer().empty() ? "none" : lastGlRenderer());
+  if (lastGlRenderer().empty()) return 0;  // an Xvfb without GLX: nothing else to keep
   keepCpuGlRenderer(1);
   benchPath("X11, OpenGL kept");
   keepCpuGlRenderer(0);

@@ -33,8 +33,10 @@ bool askQuestion(const char* question) {
   return yes;
 }
 
+// Taken without waiting: the frame's own pacing does the waiting, and
+// every millisecond slept here is one less for drawing on a large desktop.
 void takeMatchEvents() {
-  for (int kind = waitEvent(2); kind != eventNone; kind = waitEvent(2)) {
+  for (int kind = pollEvent(); kind != eventNone; kind = pollEvent()) {
     if (kind == eventTimer && eventTimerNumber() == countdownTimer && countdown > 0) countdown--;
   }
 }

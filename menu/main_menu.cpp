@@ -119,8 +119,20 @@ void startMenu() {
   loadShipPreviews();
 }
 
+namespace {
+
+// Idle, the menu sleeps until FLTK has something for it (a click, a key,
+// a window timer comes due); only a client waiting for its server's ship
+// list looks again soon, as its match starts from that poll.
+int menuWaitMs() {
+  if (loopState == 2) return 0;
+  return serverConnection != 0 ? 2 : 100;
+}
+
+}  // namespace
+
 bool runMenuPass() {
-  int event = waitEvent(2);
+  int event = waitEvent(menuWaitMs());
   // Taken now: a match started below reads events of its own.
   int window = eventWindow();
   int control = eventGadget();

@@ -17,6 +17,8 @@
 #include "platform/screen.h"
 #include "platform/sdl_shared.h"
 
+void forgetTextTextures(bool destroy);
+
 namespace {
 
 struct Font {
@@ -160,6 +162,7 @@ CachedText* textTexture(SDL_Renderer* renderer, TTF_Font* font, const std::strin
   if (!texture) return nullptr;
   if (textCache.size() >= textCacheLimit) evictOldestText();
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  whenRendererGoes(forgetTextTextures);
   return &(textCache[key] = cached);
 }
 

@@ -11,6 +11,8 @@
 #include "platform/sdl_shared.h"
 #include "platform/windows.h"
 
+void noteFramePresented();
+
 namespace {
 
 struct KeyName {
@@ -177,6 +179,7 @@ bool videoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
 void pumpSdlEvents() {
   if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+  whenFramePresented(noteFramePresented);  // key state changes only here
   SDL_Event event;
   while (SDL_PollEvent(&event)) handleEvent(event);
 }

@@ -53,6 +53,8 @@ std::string glRendererSeen;
 bool keepCpuGl = false;
 int presentedCount = 0;
 void (*presentHook)() = nullptr;
+void (*rendererGone)(bool destroy) = nullptr;
+void (*framePresentedNote)() = nullptr;
 
 void forgetTextures(Sprite& sprite, bool destroy) {
   if (destroy && sprite.texture) SDL_DestroyTexture(sprite.texture);
@@ -67,12 +69,13 @@ void forgetSpriteTextures(bool destroy) {
 
 void destroyScreen(bool ownsRenderer) {
   forgetSpriteTextures(ownsRenderer);
-  forgetTextTextures(ownsRenderer);
+  if (rendererGone) rendererGone(ownsRenderer);
   if (ownsRenderer) {
     if (screen.target) SDL_DestroyTexture(screen.target);
     SDL_DestroyRenderer(screen.renderer);
   }
   SDL_FreeSurface(screen.frame);
+  closeX11Presenter();
   screen = Screen{};
 }
 
@@ -138,11 +141,18 @@ bool openSoftwareScreen(SDL_Window* window, int width, int height) {
   screen.renderer = renderer;
   screen.frame = frame;
   screen.format = format;
+  openX11Presenter(window, width, height);
   return true;
 }
 
 void presentSoftwareFrame(SDL_Window* window) {
   SDL_RenderFlush(screen.renderer);
+  if (x11PresenterOpen()) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    presentThroughX11(screen.frame, w, h);
+    return;
+  }
   SDL_Surface* shown = SDL_GetWindowSurface(window);
   if (!shown) return;
   if (shown->w == screen.width && shown->h == screen.height)
@@ -325,6 +335,10 @@ int freeAutoNumber() {
 
 }  // namespace
 
+void whenRendererGoes(void (*forget)(bool destroy)) { rendererGone = forget; }
+
+void whenFramePresented(void (*note)()) { framePresentedNote = note; }
+
 SDL_Renderer* gameRenderer() { return screenAlive() ? screen.renderer : nullptr; }
 
 int initSprites() {
@@ -393,7 +407,7 @@ void showFrame() {
 // Paced even without a screen: the game's speed must not depend on
 // whether its window could be drawn.
 void presentFrame() {
-  noteFramePresented();
+  if (framePresentedNote) framePresentedNote();
   waitForFrameTick();
   if (!screenAlive()) return;
   showFrame();
@@ -407,6 +421,16 @@ std::string screenDrawingPath() {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(screen.renderer, &info) != 0) return "GPU renderer";
   return std::string("GPU renderer ") + info.name;
+}
+
+int serverStretching() { return screenAlive() && x11PresenterOpen() ? 1 : 0; }
+
+bool readShownWindow(std::vector<unsigned>& pixels, int& width, int& height) {
+  std::vector<Uint32> shown;
+  if (!screenAlive() || !readX11Window(SDL_GetWindowFromID(screen.windowId), shown, width, height))
+    return false;
+  pixels.assign(shown.begin(), shown.end());
+  return true;
 }
 
 std::string lastGlRenderer() { return glRendererSeen; }

@@ -3,6 +3,7 @@
 // pixel-exact collision test. Backed by SDL2.
 #pragma once
 #include <string>
+#include <vector>
 
 int initSprites();               // 0 on failure
 int initTransformableSprites();  // 0 on failure
@@ -31,6 +32,13 @@ std::string lastGlRenderer();
 // For tests and the benchmark: keep an OpenGL renderer even on a CPU
 // rasterizer, so that path can be drawn and measured.
 void keepCpuGlRenderer(int on);
+// For tests and the benchmark: our own frame on X11 is stretched by the X
+// server (on) or by SDL in our process (off), from the next opened screen.
+void useServerStretch(int on);
+int serverStretching();  // 1 while the open screen's frame is stretched so
+// For tests: what the screen's window shows, read back from the X server,
+// as 0xRRGGBB pixels of the window's size; false off X11.
+bool readShownWindow(std::vector<unsigned>& pixels, int& width, int& height);
 // For tests: frames presented since the screen opened, and a procedure
 // called after each one.
 int framesPresented();

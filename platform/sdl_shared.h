@@ -21,8 +21,9 @@ std::shared_ptr<const Picture> cachedPicture(const std::string& path);
 // "Data\X.bmp" -> "Data/X.bmp".
 std::string localPath(const std::string& gameFile);
 
-// input.cpp: a frame was presented (key taps older than that expire).
-void noteFramePresented();
-// drawing.cpp: forget the rendered text textures; destroy them only when
-// their renderer still lives.
-void forgetTextTextures(bool destroy);
+// screen.cpp: the files above the screen ask to be told of it, so that
+// the screen calls none of them by name. When the renderer goes, forget
+// is called to drop its textures (destroying them only while it lives);
+// after each presented frame, note is called.
+void whenRendererGoes(void (*forget)(bool destroy));
+void whenFramePresented(void (*note)());

@@ -17,22 +17,16 @@
 
 #include "platform/internal.h"
 #include "platform/screen.h"
+#include "platform/window_registry.h"
 #include "platform/windows_shared.h"
 
-std::map<int, MenuWindow> windowRegistry;
-
 namespace {
-
-struct PlatformEvent {
-  int kind, window, gadget, type, timer;
-};
 
 struct WindowTimer {
   int window, timer, period;
   long long next;
 };
 
-std::deque<PlatformEvent> eventQueue;
 PlatformEvent lastEvent{eventNone, -1, -1, eventTypeClick, 0};
 std::vector<WindowTimer> timers;
 bool fltkOpen = false;
@@ -81,9 +75,7 @@ void pumpEverything() {
 }
 
 int takeEvent() {
-  if (eventQueue.empty()) return eventNone;
-  lastEvent = eventQueue.front();
-  eventQueue.pop_front();
+  if (!takePlatformEvent(lastEvent)) return eventNone;
   return lastEvent.kind;
 }
 
@@ -255,24 +247,6 @@ bool ensureFltkDisplay() {
 
 bool fltkDisplayOpen() { return fltkOpen; }
 
-void queuePlatformEvent(int kind, int window, int gadget, int type, int timer) {
-  eventQueue.push_back({kind, window, gadget, type, timer});
-}
-
-void queueControlEvent(int control, int type) {
-  auto found = controlRegistry.find(control);
-  if (found == controlRegistry.end()) return;
-  queuePlatformEvent(eventControl, found->second.window, control, type, 0);
-}
-
-void dropEventsOfControl(int control) {
-  eventQueue.erase(std::remove_if(eventQueue.begin(), eventQueue.end(),
-                                  [control](const PlatformEvent& e) {
-                                    return e.kind == eventControl && e.gadget == control;
-                                  }),
-                   eventQueue.end());
-}
-
 int openWindow(int number, int x, int y, int w, int h, const std::string& title, int flags,
                int owner) {
   closeWindow(number);
@@ -291,9 +265,7 @@ void closeWindow(int number) {
   timers.erase(std::remove_if(timers.begin(), timers.end(),
                               [number](const WindowTimer& t) { return t.window == number; }),
                timers.end());
-  eventQueue.erase(std::remove_if(eventQueue.begin(), eventQueue.end(),
-                                  [number](const PlatformEvent& e) { return e.window == number; }),
-                   eventQueue.end());
+  dropEventsOfWindow(number);
   removeControlsOfWindow(number);
   forgetParentsOfWindow(number);
   MenuWindow entry = found->second;
@@ -371,19 +343,8 @@ bool windowGeometry(int number, int& x, int& y, int& w, int& h) {
 void closeAllWindows() {
   while (!windowRegistry.empty()) closeWindow(windowRegistry.begin()->first);
   timers.clear();
-  eventQueue.clear();
+  clearPlatformEvents();
   if (fltkOpen) Fl::check();
-}
-
-SDL_Window* gameSdlWindow(int number) {
-  auto found = windowRegistry.find(number);
-  return found == windowRegistry.end() ? nullptr : found->second.sdl;
-}
-
-int gameWindowNumberOf(unsigned sdlWindowId) {
-  for (auto& entry : windowRegistry)
-    if (entry.second.sdl && SDL_GetWindowID(entry.second.sdl) == sdlWindowId) return entry.first;
-  return -1;
 }
 
 Fl_Double_Window* menuWindowWidget(int number) {
@@ -400,7 +361,7 @@ int pollEvent() {
 
 int waitEvent(int timeoutMs) {
   pumpEverything();
-  if (eventQueue.empty() && timeoutMs > 0) {
+  if (!platformEventsWaiting() && timeoutMs > 0) {
     long long wait = manualClock ? 0 : msUntilNextTimer(timeoutMs);
     if (fltkOpen)
       Fl::wait(wait / 1000.0);

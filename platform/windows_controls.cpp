@@ -20,9 +20,16 @@
 
 #include "platform/internal.h"
 #include "platform/windows.h"
+#include "platform/window_registry.h"
 #include "platform/windows_shared.h"
 
 std::map<int, Control> controlRegistry;
+
+void queueControlEvent(int control, int type) {
+  auto found = controlRegistry.find(control);
+  if (found == controlRegistry.end()) return;
+  queuePlatformEvent(eventControl, found->second.window, control, type, 0);
+}
 
 namespace {
 

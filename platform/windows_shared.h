@@ -47,14 +47,12 @@ struct Control {
   Fl_RGB_Image* picture = nullptr;
 };
 
-extern std::map<int, MenuWindow> windowRegistry;
+extern std::map<int, MenuWindow> windowRegistry;  // window_registry.cpp
 extern std::map<int, Control> controlRegistry;
 
 // windows.cpp
 bool ensureFltkDisplay();  // opens the X display on first use; false without one
 bool fltkDisplayOpen();
-void queueControlEvent(int control, int type);
-void dropEventsOfControl(int control);
 void setWindowTitle(int number, const std::string& title);
 // A number between two arrow buttons; it cannot be typed into.
 class SpinBox : public Fl_Group {
@@ -85,6 +83,7 @@ class ColumnView : public Fl_Group {
 constexpr int tabHeight = 24;
 
 // windows_controls.cpp
+void queueControlEvent(int control, int type);
 std::string labelText(const std::string& text);
 void selectWindowForControls(int window);
 void addTab(Control& panel, const std::string& title);

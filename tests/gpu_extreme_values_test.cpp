@@ -41,7 +41,7 @@ void everyShip(int frame, double Ship::*member, double value) {
 
 class GpuExtremeValues : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { displayUp = startGlDisplay(); }
+  static void SetUpTestSuite() { displayUp = startOwnDisplay("1680x1050", true); }
   static bool displayUp;
   TempDir dir;
   void SetUp() override {

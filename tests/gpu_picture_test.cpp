@@ -172,7 +172,7 @@ Difference compare(const Picture& a, const Picture& b, Picture& diff) {
 
 class GpuPictureTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { displayUp = startGlDisplay(); }
+  static void SetUpTestSuite() { displayUp = startOwnDisplay("1680x1050", true); }
   static bool displayUp;
   void SetUp() override {
     ASSERT_TRUE(displayUp) << "Xvfb did not start";

@@ -140,28 +140,28 @@ bool playThenLeave(int frames, const std::function<void(int frame)>& before) {
 
 namespace {
 
-pid_t glDisplay = 0;
+pid_t xvfb = 0;
 
-void stopGlDisplay() {
-  if (glDisplay <= 0) return;
-  kill(glDisplay, SIGTERM);
-  waitpid(glDisplay, nullptr, 0);
-  glDisplay = 0;
+void stopDisplay() {
+  if (xvfb <= 0) return;
+  kill(xvfb, SIGTERM);
+  waitpid(xvfb, nullptr, 0);
+  xvfb = 0;
 }
 
 }  // namespace
 
-// Xvfb writes its display number to the pipe once it listens.
-bool startGlDisplay() {
+// Xvfb writes the display number it took to the pipe.
+bool startOwnDisplay(const std::string& size, bool glx) {
   int fds[2];
   if (pipe(fds) != 0) return false;
-  glDisplay = fork();
-  if (glDisplay == 0) {
+  xvfb = fork();
+  if (xvfb == 0) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);  // gone with the test, however it ends
     close(fds[0]);
-    std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1680x1050x24", "-dpi", "96",
-           "-nolisten", "tcp", "+extension", "GLX", static_cast<char*>(nullptr));
+    std::string fd = std::to_string(fds[1]), screen = size + "x24";
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-dpi", "96",
+           "-nolisten", "tcp", glx ? "+extension" : "-extension", "GLX", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -172,6 +172,6 @@ bool startGlDisplay() {
   if (number.empty()) return false;
   setenv("DISPLAY", (":" + number).c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
-  std::atexit(stopGlDisplay);  // after the test main has closed the windows
+  std::atexit(stopDisplay);  // after the test main has closed the windows
   return true;
 }

@@ -26,6 +26,11 @@ void linkGameData();
 // Start the sprite, transformable-sprite and keyboard services once per
 // test program, as the game does before its first match.
 void startMatchServices();
+// Xvfb of the given size ("3840x2160") on a free display number, with
+// or without GLX (Mesa's CPU rasterizer); DISPLAY and SDL's X11 driver are
+// set to it, and it stops when the test program ends. False when it could
+// not start.
+bool startOwnDisplay(const std::string& size, bool glx);
 // An ordinary frigate: the class most match tests sail.
 ShipClass frigateClass();
 // A match of one player (keys W,S,A,D, "Leicht") against one computer
@@ -52,6 +57,3 @@ void openBusyMatch(const std::vector<ShipClass>& classes = {frigateClass()}, int
 // False (and a test failure) when the loop ended on its own or did not
 // end when asked.
 bool playThenLeave(int frames, const std::function<void(int frame)>& before);
-// Starts Xvfb with GLX on a free display for this process and points SDL
-// at it (stopped at exit); false when it cannot start.
-bool startGlDisplay();

@@ -4,7 +4,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/internal.h"
+#include "platform/own_frame/own_frame.h"
 
 namespace {
 
