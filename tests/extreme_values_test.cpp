@@ -295,15 +295,6 @@ void stateMessage(Message m, const std::vector<WirePose>& poses) {
     putPose(m + (k == 0 ? 1 : 1 + 20 * k), poses[k]);
 }
 
-template <class Done>
-bool eventually(Done done) {
-  for (int attempt = 0; attempt < 3000; attempt++) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
-}
-
 struct LanPeers : ExtremeValues {
   void SetUp() override {
     ExtremeValues::SetUp();

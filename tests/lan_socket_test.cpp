@@ -30,17 +30,6 @@
 
 namespace {
 
-// Loopback delivers within microseconds, but not inside the same call:
-// retry a bounded number of times.
-template <class Done>
-bool eventually(Done done) {
-  for (int attempt = 0; attempt < 3000; attempt++) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
-}
-
 // Listen on some free port and return it.
 int openFreeServer() {
   std::mt19937 pick(std::random_device{}());

@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "game/match.h"
 #include "platform/drawing.h"
@@ -91,6 +93,14 @@ ShipClass frigateClass() {
   c.Manövrierbarkeit = 1.5f;
   c.Reichweite = 700;
   return c;
+}
+
+bool eventually(const std::function<bool()>& done) {
+  for (int attempt = 0; attempt < 3000; attempt++) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
 }
 
 const std::vector<ExtremeValue> extremeValues = {

@@ -19,6 +19,9 @@ struct TempDir {
   ~TempDir();
   std::string file(const std::string& name) const { return path + "/" + name; }
 };
+// Loopback delivers within microseconds, but not inside the same call:
+// asks done() again, 1 ms apart, up to 3 s; whether it came true.
+bool eventually(const std::function<bool()>& done);
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 // Copy the generated Data/ folder into the current folder as a link.
