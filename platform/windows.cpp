@@ -349,7 +349,10 @@ int screenFound() {
   bool standIn = SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0;
   // A driver named by SDL_VIDEODRIVER was asked for: SDL takes no other.
   const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-  return !standIn || (asked && *asked) ? 1 : 0;
+  if (standIn && !(asked && *asked)) return 0;
+  // The menus are FLTK windows on X: SDL may start where they cannot (a
+  // Wayland desktop without XWayland, a DISPLAY of a server that is gone).
+  return ensureFltkDisplay() ? 1 : 0;
 }
 
 bool windowGeometry(int number, int& x, int& y, int& w, int& h) {
