@@ -352,7 +352,12 @@ int screenFound() {
   if (standIn && !(asked && *asked)) return 0;
   // The menus are FLTK windows on X: SDL may start where they cannot (a
   // Wayland desktop without XWayland, a DISPLAY of a server that is gone).
-  return ensureFltkDisplay() ? 1 : 0;
+  // Only tried here: FLTK opens its own display when the menu needs it.
+  if (fltkDisplayOpen()) return 1;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 0;
+  XCloseDisplay(display);
+  return 1;
 }
 
 bool windowGeometry(int number, int& x, int& y, int& w, int& h) {
