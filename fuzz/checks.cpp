@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "game/state.h"
@@ -40,14 +41,28 @@ std::vector<Entry> entriesOfGroup() {
 }
 
 // The lines ahead of the first header come first, under no name.
-bool snapshot(const std::string& path, std::vector<Group>& groups) {
+void readGroups(std::vector<Group>& groups) {
   groups.clear();
-  if (!openPrefs(path)) return false;
   groups.push_back(Group{"", entriesOfGroup()});
   examineGroups();
   while (nextGroup()) groups.push_back(Group{groupName(), entriesOfGroup()});
-  closePrefs();
+}
+
+bool snapshot(const std::string& bytes, std::vector<Group>& groups) {
+  groups.clear();
+  if (!openPrefsBytes(bytes)) return false;
+  readGroups(groups);
+  std::string unused;
+  if (closePrefsBytes(unused)) return false;  // reading alone writes nothing
   return true;
+}
+
+// The bytes the store saves after one value in a group of its own.
+bool rewriteWithMarker(const std::string& bytes, const std::string& marker, std::string& out) {
+  if (!openPrefsBytes(bytes)) return false;
+  selectGroup(marker);
+  writeInt("k", 1);
+  return closePrefsBytes(out);
 }
 
 std::string describe(const Group& g) {
@@ -77,7 +92,8 @@ std::string clientTakes(const Message m) {
     decodeState(m);
     if (ships.size() != before) return "a state changed the table size";
   } else if (type == 1) {
-    std::vector<int32_t> classes;
+    static std::vector<int32_t> classes;  // kept: no allocation per message
+    classes.clear();
     for (const Ship& ship : ships) classes.push_back(ship.classIndex);
     if (decodeShipList(m)) {
       if (ships.size() < 2 || ships.size() > 23) return "a ship list gave " + std::to_string(ships.size()) + " ships";
@@ -183,13 +199,11 @@ std::string windowTakesDatagram(const uint8_t* in, size_t size) {
 
 }  // namespace
 
-std::string checkPrefsRoundTrip(const uint8_t* data, size_t size, const std::string& path) {
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+std::string checkPrefsRoundTrip(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
   std::vector<Group> first, second;
-  if (!snapshot(path, first)) return "the file cannot be read";
+  if (!openPrefsBytes(bytes)) return "the bytes cannot be read";
+  readGroups(first);
   // A group of our own at the end makes the store rewrite the file.
   const std::string marker = "\x01rewrite";
   auto upper = [](std::string s) {
@@ -198,12 +212,16 @@ std::string checkPrefsRoundTrip(const uint8_t* data, size_t size, const std::str
     return s;
   };
   for (const Group& g : first)
-    if (upper(g.name) == upper(marker)) return "";  // names match ignoring case
-  openPrefs(path);
+    if (upper(g.name) == upper(marker)) {  // names match ignoring case
+      closePrefs();
+      return "";
+    }
+  // Written after reading, as the game saves its settings.
   selectGroup(marker);
   writeInt("k", 1);
-  closePrefs();
-  if (!snapshot(path, second)) return "the rewritten file cannot be read";
+  std::string rewritten;
+  if (!closePrefsBytes(rewritten)) return "the store forgot what was written";
+  if (!snapshot(rewritten, second)) return "the rewritten bytes cannot be read";
   if (second.empty() || second.back().name != marker) return "the added group is not last";
   second.pop_back();
   if (second.size() != first.size())
@@ -212,6 +230,25 @@ std::string checkPrefsRoundTrip(const uint8_t* data, size_t size, const std::str
     if (first[i].name != second[i].name || !(first[i].entries == second[i].entries))
       return "group " + std::to_string(i) + ": " + describe(first[i]) + " became " + describe(second[i]);
   return "";
+}
+
+std::string checkPrefsFileRoundTrip(const uint8_t* data, size_t size, const std::string& path) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  const std::string marker = "\x01rewrite";
+  std::string expected;
+  rewriteWithMarker(bytes, marker, expected);
+  if (!openPrefs(path)) return "the file cannot be read";
+  selectGroup(marker);
+  writeInt("k", 1);
+  closePrefs();
+  std::ifstream in(path, std::ios::binary);
+  std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (saved != expected) return "the file holds other bytes than the store in memory gives";
+  return checkPrefsRoundTrip(data, size);
 }
 
 std::string checkLanMessage(const uint8_t* data, size_t size) {
@@ -234,44 +271,43 @@ std::string checkLanStream(const uint8_t* data, size_t size) {
   const uint8_t* pieces = data + 1;
   const uint8_t* stream = data + 1 + cuts;
   size_t length = size - 1 - cuts;
-  std::vector<Ship> clientTable, serverTable;
+  // Kept across inputs, so that a poll swaps tables instead of copying them.
+  static std::vector<Ship> clientTable, serverTable;
   freshTable(4);
   clientTable = serverTable = ships;
-  std::string clientBuffer, serverBuffer;
-  size_t taken = 0;
+  // What has arrived is stream[0, arrived); each side has taken up to its
+  // own offset, one whole message at a time.
+  size_t arrived = 0, clientAt = 0, serverAt = 0, taken = 0;
   // One poll on each side: every whole message that has arrived.
   auto poll = [&]() -> std::string {
     Message m;
     std::string why;
-    while (why.empty() && clientBuffer.size() >= messageSize) {
-      std::memcpy(m, clientBuffer.data(), messageSize);
-      clientBuffer.erase(0, messageSize);
-      ships = clientTable;
+    ships.swap(clientTable);
+    while (why.empty() && arrived - clientAt >= messageSize) {
+      std::memcpy(m, stream + clientAt, messageSize);
+      clientAt += messageSize;
       why = clientTakes(m);
-      clientTable = ships;
       taken++;
     }
-    while (why.empty() && serverBuffer.size() >= messageSize) {
-      std::memcpy(m, serverBuffer.data(), messageSize);
-      serverBuffer.erase(0, messageSize);
-      ships = serverTable;
+    ships.swap(clientTable);
+    ships.swap(serverTable);
+    while (why.empty() && arrived - serverAt >= messageSize) {
+      std::memcpy(m, stream + serverAt, messageSize);
+      serverAt += messageSize;
       why = serverTakes(m);
       if (ships.size() != 4) why = "the server table changed size";
-      serverTable = ships;
     }
+    ships.swap(serverTable);
     return why;
   };
-  for (size_t at = 0, piece = 0; at < length; piece++) {
+  for (size_t piece = 0; arrived < length; piece++) {
     size_t n = pieces[piece % cuts] + 1u;
-    if (n > length - at) n = length - at;
-    clientBuffer.append(reinterpret_cast<const char*>(stream + at), n);
-    serverBuffer.append(reinterpret_cast<const char*>(stream + at), n);
-    at += n;
+    arrived += n > length - arrived ? length - arrived : n;
     std::string why = poll();
     if (!why.empty()) return why;
   }
   if (taken != length / messageSize) return "messages were lost or made up";
-  if (serverBuffer.size() != length % messageSize) return "the server lost bytes";
+  if (arrived - serverAt != length % messageSize) return "the server lost bytes";
   return "";
 }
 

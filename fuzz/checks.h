@@ -6,10 +6,14 @@
 #include <cstdint>
 #include <string>
 
-// Write the bytes to path as a preferences file, read it, let the store
-// rewrite it, read it again: the same groups, keys and values. Returns
-// an empty text, or what differed.
-std::string checkPrefsRoundTrip(const uint8_t* data, size_t size, const std::string& path);
+// Read the bytes as a preferences file, let the store rewrite them, read
+// the result again: the same groups, keys and values. Returns an empty
+// text, or what differed. All in memory, as the store works below its
+// file layer.
+std::string checkPrefsRoundTrip(const uint8_t* data, size_t size);
+// The same through a real file at path; the saved file must also hold
+// exactly the bytes the store gives in memory.
+std::string checkPrefsFileRoundTrip(const uint8_t* data, size_t size, const std::string& path);
 // The first 100 bytes (zero-padded) through the three decoders, on
 // client and server tables of several sizes.
 std::string checkLanMessage(const uint8_t* data, size_t size);

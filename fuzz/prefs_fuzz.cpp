@@ -1,16 +1,20 @@
 // libFuzzer target: any bytes as a preferences file survive a rewrite.
-// The file lives in shared memory: the store syncs every rewrite to disk.
-#include <unistd.h>
-
+// The store runs on the bytes in memory, below the file layer the game
+// wraps around it, so no input waits for a disk.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "fuzz/checks.h"
 
+// Inputs run by the million: a small quarantine and short allocation
+// stacks keep each cheap. ASAN_OPTIONS overrides both to replay a finding.
+extern "C" const char* __asan_default_options() {
+  return "quarantine_size_mb=16:malloc_context_size=4";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/dev/shm/kaperwind-fuzz-" + std::to_string(getpid()) + ".ini";
-  std::string why = checkPrefsRoundTrip(data, size, path);
+  std::string why = checkPrefsRoundTrip(data, size);
   if (!why.empty()) {
     std::fprintf(stderr, "round trip: %s\n", why.c_str());
     std::abort();

@@ -11,8 +11,9 @@
 #include "platform/sound.h"
 #include "platform/windows.h"
 
-// Without a display SDL still starts, on its offscreen stand-in; the menu
-// could then never open and the game would end without a word.
+// Without a display SDL still starts, on its offscreen stand-in, or on
+// Wayland where the menu's X display is missing; the menu could then
+// never open and the game would end without a word.
 static int startSprites() { return initSprites() && screenFound() ? 1 : 0; }
 
 StartupServices startupServices = {startSprites, initTransformableSprites, initKeyboard,

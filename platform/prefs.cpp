@@ -2,6 +2,8 @@
 // its lines are kept as offsets into that buffer, so that even huge or
 // hostile files cost little more than their own size. Written texts are
 // appended to the buffer; the file is rewritten from it by closePrefs.
+// All of it works on bytes in memory; only openPrefs and closePrefs (with
+// saveFile) touch files.
 #include "platform/prefs.h"
 
 #include <fcntl.h>
@@ -42,6 +44,7 @@ struct PrefsGroup {
 // in bounds (the decoded buffer is at most three times the file).
 constexpr size_t maxFileSize = 64u << 20;
 
+bool isOpen = false;
 std::string openPath;  // empty when no file is open
 std::string text;
 std::vector<PrefsGroup> groups;                   // groups[0] is the unnamed leading group
@@ -323,8 +326,8 @@ void rewriteInPlace(const std::string& target, const std::string& bytes) {
 
 // The rename comes first, as it is safe against a crash half way. A file
 // without any write permission counts as read-only even for root.
-void saveFile(const std::string& bytes) {
-  char* resolved = realpath(openPath.c_str(), nullptr);
+void saveFile(const std::string& path, const std::string& bytes) {
+  char* resolved = realpath(path.c_str(), nullptr);
   if (!resolved) return;  // gone meanwhile: the game never creates it
   std::string target = resolved;
   free(resolved);
@@ -343,12 +346,12 @@ PrefsLine* findKey(PrefsGroup& group, std::string_view key) {
 }
 
 const PrefsLine* entryFor(const std::string& key) {
-  if (openPath.empty() || pendingGroup) return nullptr;
+  if (!isOpen || pendingGroup) return nullptr;
   return findKey(groups[current], key);
 }
 
 void writeValue(const std::string& key, const std::string& value) {
-  if (openPath.empty()) return;
+  if (!isOpen) return;
   if (pendingGroup) {
     addGroup(appendText(pendingName), static_cast<uint32_t>(pendingName.size()));
     current = static_cast<int>(groups.size() - 1);
@@ -377,26 +380,40 @@ int openPrefs(const std::string& file) {
   closePrefs();
   std::string bytes;
   if (file.empty() || !readWholeFile(file, bytes)) return 0;
-  utf8File = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  text = utf8File ? bytes.substr(3) : decodeCp1252(bytes);
-  bytes = std::string();
-  parseText();
+  openPrefsBytes(std::move(bytes));
   openPath = file;
   return 1;
 }
 
 void closePrefs() {
-  if (!openPath.empty() && written) {
+  std::string path = openPath;
+  std::string bytes;
+  if (closePrefsBytes(bytes) && !path.empty()) saveFile(path, bytes);
+}
+
+int openPrefsBytes(std::string bytes) {
+  closePrefs();
+  if (bytes.size() > maxFileSize) return 0;
+  utf8File = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  text = utf8File ? bytes.substr(3) : decodeCp1252(bytes);
+  bytes = std::string();
+  parseText();
+  isOpen = true;
+  return 1;
+}
+
+bool closePrefsBytes(std::string& bytes) {
+  bool changed = isOpen && written;
+  if (changed) {
     std::string content = renderText();
-    std::string bytes;
     // A character without a Windows-1252 byte (a typed player name, say)
     // would be lost, so such a file turns into UTF-8 with the mark; so
     // does one whose bytes would begin with the mark ("ï»¿" at the start
     // once the leading blanks are gone), which would read back as UTF-8.
     if (utf8File || !encodeCp1252(content, bytes) || bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
       bytes = "\xEF\xBB\xBF" + content;
-    saveFile(bytes);
   }
+  isOpen = false;
   openPath.clear();
   text = std::string();
   groups = std::vector<PrefsGroup>();
@@ -404,6 +421,7 @@ void closePrefs() {
   utf8File = written = pendingGroup = false;
   pendingName.clear();
   current = examined = 0;
+  return changed;
 }
 
 // Every name, the empty one included, means a group with a header; the
@@ -448,7 +466,7 @@ std::string readText(const std::string& key, const std::string& fallback) {
 
 std::vector<std::string> groupKeys() {
   std::vector<std::string> keys;
-  if (openPath.empty() || pendingGroup) return keys;
+  if (!isOpen || pendingGroup) return keys;
   for (const PrefsLine& line : groups[current].lines)
     if (line.kind == entryLine) keys.emplace_back(view(line.start, line.length));
   return keys;
@@ -460,20 +478,20 @@ void writeInt(const std::string& key, int value) { writeValue(key, std::to_strin
 void writeFloat(const std::string& key, float value) { writeValue(key, formatFloat(value, 6)); }
 
 int examineGroups() {
-  if (openPath.empty()) return 0;
+  if (!isOpen) return 0;
   examined = 0;
   return 1;
 }
 
 int nextGroup() {
-  if (openPath.empty() || examined + 1 >= static_cast<int>(groups.size())) return 0;
+  if (!isOpen || examined + 1 >= static_cast<int>(groups.size())) return 0;
   current = ++examined;
   pendingGroup = false;
   return 1;
 }
 
 std::string groupName() {
-  if (openPath.empty()) return std::string();
+  if (!isOpen) return std::string();
   if (pendingGroup) return pendingName;
   return std::string(view(groups[current].nameStart, groups[current].nameLength));
 }

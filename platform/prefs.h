@@ -8,6 +8,12 @@
 
 int openPrefs(const std::string& file);  // 0 when the file cannot be read
 void closePrefs();
+// The same store over a file's whole content in memory; the two above
+// only read and save around these.
+int openPrefsBytes(std::string bytes);  // 0 when too large to be a file of ours
+// Ends the store as closePrefs does, saving nothing; true, with the bytes
+// a save would write, when something was written.
+bool closePrefsBytes(std::string& bytes);
 void selectGroup(const std::string& name);
 int readInt(const std::string& key, int fallback);
 float readFloat(const std::string& key, float fallback);

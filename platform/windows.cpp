@@ -321,7 +321,15 @@ int screenFound() {
   bool standIn = SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0;
   // A driver named by SDL_VIDEODRIVER was asked for: SDL takes no other.
   const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-  return !standIn || (asked && *asked) ? 1 : 0;
+  if (standIn && !(asked && *asked)) return 0;
+  // The menus are FLTK windows on X: SDL may start where they cannot (a
+  // Wayland desktop without XWayland, a DISPLAY of a server that is gone).
+  // Only tried here: FLTK opens its own display when the menu needs it.
+  if (fltkDisplayOpen()) return 1;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 0;
+  XCloseDisplay(display);
+  return 1;
 }
 
 bool windowGeometry(int number, int& x, int& y, int& w, int& h) {

@@ -24,7 +24,8 @@ std::string windowTitle(int number);
 int desktopWidth();
 int desktopHeight();
 // 0 when SDL's video found no screen and fell back to its offscreen
-// stand-in unasked, so that nothing the game opens could ever be seen.
+// stand-in unasked, or when the menu's display cannot be opened, so that
+// nothing the game opens could ever be seen.
 int screenFound();
 void closeAllWindows();
 

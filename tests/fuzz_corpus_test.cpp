@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 using Check = std::string (*)(const uint8_t*, size_t);
 
 std::string prefsCheck(const uint8_t* data, size_t size) {
-  return checkPrefsRoundTrip(data, size, "corpus.ini");
+  return checkPrefsFileRoundTrip(data, size, "corpus.ini");
 }
 
 struct Target {

@@ -34,6 +34,15 @@ std::string rewritten(const std::string& input, const std::function<void()>& ope
   return readFile(fileName);
 }
 
+// The same operations on the bytes in memory, below the file layer.
+std::string rewrittenInMemory(const std::string& input, const std::function<void()>& operations) {
+  EXPECT_EQ(openPrefsBytes(input), 1);
+  operations();
+  std::string bytes = "unchanged";
+  EXPECT_TRUE(closePrefsBytes(bytes));
+  return bytes;
+}
+
 struct RewriteCase {
   const char* what;
   std::string input;
@@ -130,8 +139,31 @@ TEST(Prefs, RewritesFilesInTheWrittenForm) {
        },
        "\xEF\xBB\xBF\xC3\xAF\xC2\xBB\xC2\xBF = 1e\r\nx = 1\r\nb\xE2\x80\x9Eli\r\n"},
   };
-  for (const RewriteCase& c : cases)
+  for (const RewriteCase& c : cases) {
     EXPECT_EQ(rewritten(c.input, c.operations), c.output) << c.what;
+    EXPECT_EQ(rewrittenInMemory(c.input, c.operations), c.output) << c.what << " (in memory)";
+  }
+}
+
+TEST(Prefs, BytesInMemoryGiveBytesOnlyWhenWrittenAndTouchNoFile) {
+  TempDir dir;
+  ASSERT_EQ(openPrefsBytes("[A]\r\nx=5\r\n"), 1);
+  selectGroup("a");
+  EXPECT_EQ(readInt("x", 0), 5);
+  std::string bytes = "unchanged";
+  EXPECT_FALSE(closePrefsBytes(bytes));
+  EXPECT_EQ(bytes, "unchanged");
+  EXPECT_EQ(readInt("x", 7), 7);  // closed
+  // Closed the way the game closes files: there is no file to save to.
+  ASSERT_EQ(openPrefsBytes("[A]\r\nx=5\r\n"), 1);
+  selectGroup("A");
+  writeInt("x", 6);
+  closePrefs();
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+  EXPECT_FALSE(closePrefsBytes(bytes));
+  // No bytes of ours are this large; the file reader refuses them too.
+  EXPECT_EQ(openPrefsBytes(std::string((64u << 20) + 1, 'a')), 0);
+  EXPECT_EQ(examineGroups(), 0);
 }
 
 TEST(Prefs, ReadsTheNumberAtTheStartOfTheValue) {

@@ -203,7 +203,7 @@ int runProgram(const std::vector<std::string>& environment, const std::string& e
 // Started from a terminal with no display at all, where SDL falls back to
 // its offscreen stand-in: the program ends as after any fatal start-up
 // failure, and says why on standard error instead of in a box.
-TEST(StartupWithoutDisplay, ProgramEndsAndSaysWhyOnStandardError) {
+std::vector<std::string> environmentWithoutDisplays() {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) {
     std::string text = *entry;
@@ -211,6 +211,11 @@ TEST(StartupWithoutDisplay, ProgramEndsAndSaysWhyOnStandardError) {
       if (text.rfind(dropped, 0) == 0) text.clear();
     if (!text.empty()) environment.push_back(text);
   }
+  return environment;
+}
+
+TEST(StartupWithoutDisplay, ProgramEndsAndSaysWhyOnStandardError) {
+  const std::vector<std::string> environment = environmentWithoutDisplays();
   for (const char* videoDriver : {"", "SDL_VIDEODRIVER="}) {
     SCOPED_TRACE(*videoDriver ? "SDL_VIDEODRIVER empty" : "SDL_VIDEODRIVER unset");
     TempDir dir;
@@ -220,6 +225,36 @@ TEST(StartupWithoutDisplay, ProgramEndsAndSaysWhyOnStandardError) {
     std::string errors = "\n" + readFile(dir.file("stderr.txt"));
     EXPECT_NE(errors.find("\nFehler: Konnte Sprite nicht initialisieren\n"), std::string::npos)
         << errors;
+  }
+}
+
+// SDL opens its video, but the menu's X display cannot be had: a Wayland
+// desktop without XWayland, or a DISPLAY whose server is gone. The game
+// must end as without any display, not silently.
+TEST(StartupWithoutMenuDisplay, ProgramEndsAndSaysWhyOnStandardError) {
+  int unused = 4000;  // a display number no server listens on
+  while (access(("/tmp/.X11-unix/X" + std::to_string(unused)).c_str(), F_OK) == 0) ++unused;
+  const std::string deadDisplay = "DISPLAY=:" + std::to_string(unused);
+  const std::string waylandOnly = "WAYLAND_DISPLAY=wayland-kaperwind-test";
+  const std::vector<std::vector<std::string>> cases = {
+      {deadDisplay, "SDL_VIDEODRIVER=dummy"},
+      {deadDisplay, "SDL_VIDEODRIVER=offscreen"},
+      {deadDisplay + ".0", waylandOnly, "SDL_VIDEODRIVER=offscreen"},
+      {waylandOnly, "SDL_VIDEODRIVER=dummy"},
+      {waylandOnly, "SDL_VIDEODRIVER=offscreen"},
+  };
+  for (const std::vector<std::string>& added : cases) {
+    std::string name;
+    for (const std::string& entry : added) name += entry + " ";
+    SCOPED_TRACE(name);
+    TempDir dir;
+    std::vector<std::string> environment = environmentWithoutDisplays();
+    environment.insert(environment.end(), added.begin(), added.end());
+    EXPECT_EQ(runProgram(environment, dir.file("stderr.txt")), 0);
+    std::string errors = "\n" + readFile(dir.file("stderr.txt"));
+    EXPECT_NE(errors.find("\nFehler: Konnte Sprite nicht initialisieren\n"), std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find("Fehler: Konnte Sprite3D"), std::string::npos) << errors;
   }
 }
 

@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Build the fuzz targets with clang's libFuzzer (plus ASan and UBSan) into
-# build-fuzz/ and run each for a bounded time: bash tools/fuzz.sh [seconds]
-# (default 60 per target). The seed corpus in fuzz/corpus/ is copied, so
+# build-fuzz/ and run each for a bounded time: bash tools/fuzz.sh [seconds
+# [target...]] (default 60 per target, every target; e.g.
+# bash tools/fuzz.sh 120 prefs lan_stream). The seed corpus in fuzz/corpus/ is copied, so
 # the repository is not touched; a failing input lands in
 # build-fuzz/crashes/ and the script ends with an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
+targets=("${@:2}")
+[ ${#targets[@]} -gt 0 ] || targets=(prefs lan_message lan_stream discovery)
 bash tools/install-deps.sh  # clang and its fuzzer runtime
 build=build-fuzz
 CC=clang CXX=clang++ cmake -S fuzz -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j2
 mkdir -p "$build/crashes"
 status=0
-for target in prefs lan_message lan_stream discovery; do
+for target in "${targets[@]}"; do
   work="$build/corpus/$target"
   mkdir -p "$work"
   cp -n fuzz/corpus/$target/* "$work/"
