@@ -21,3 +21,10 @@ std::string checkLanStream(const uint8_t* data, size_t size);
 // larger, only answers with the token counted, names bounded and
 // printable, and what decodes encodes back the same.
 std::string checkDiscoveryDatagram(const uint8_t* data, size_t size);
+// Values of ships, classes, cannonballs and effects and LAN messages (sent
+// over loopback into the game's poll, as host or as client) from the
+// bytes, a few frames of a busy Deathmatch played and drawn through the
+// real frame loop, then left as a player leaves: the match neither ends by
+// itself nor refuses to end. Needs Data/ in the working folder and the
+// match services started (fuzz/frame_check.cpp, with the game core).
+std::string checkMatchFrames(const uint8_t* data, size_t size);

@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
 # Build the fuzz targets with clang's libFuzzer (plus ASan and UBSan) into
 # build-fuzz/ and run each for a bounded time: bash tools/fuzz.sh [seconds]
-# (default 60 per target). The seed corpus in fuzz/corpus/ is copied, so
+# (default 60 per target); names after the seconds run only those targets
+# (bash tools/fuzz.sh 600 frame). The seed corpus in fuzz/corpus/ is copied, so
 # the repository is not touched; a failing input lands in
 # build-fuzz/crashes/ and the script ends with an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
+shift || true
+targets="${*:-prefs lan_message lan_stream discovery frame}"
 bash tools/install-deps.sh  # clang and its fuzzer runtime
 build=build-fuzz
-CC=clang CXX=clang++ cmake -S fuzz -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+launcher=()  # the frame target builds the whole game core
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+CC=clang CXX=clang++ cmake -S fuzz -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 cmake --build "$build" -j2
 mkdir -p "$build/crashes"
 status=0
-for target in prefs lan_message lan_stream discovery; do
+for target in $targets; do
   work="$build/corpus/$target"
   mkdir -p "$work"
   cp -n fuzz/corpus/$target/* "$work/"
