@@ -32,7 +32,7 @@ for target in $targets; do
   extra=()
   if [ "$target" = frame ]; then extra=(-detect_leaks=0); fi
   if ! (cd "$build" && "./${target}_fuzz" "${extra[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -artifact_prefix=crashes/ "corpus/$target" >"$target.log" 2>&1); then
+      -artifact_prefix="$PWD/crashes/" "corpus/$target" >"$target.log" 2>&1); then
     status=1
     result="FAILED, see $log"
   fi
