@@ -1,5 +1,6 @@
 // Properties that must hold for any input to the preferences store, the
-// LAN decoders and the datagrams that find a LAN host. The fuzz targets call them; the normal tests replay
+// LAN decoders, the datagrams that find a LAN host and a few frames of a
+// match. The fuzz targets call them; the normal tests replay
 // the seed corpus and every input that once failed through them.
 #pragma once
 #include <cstddef>

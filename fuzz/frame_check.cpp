@@ -5,6 +5,7 @@
 // client sends them to a host or a hostile host to its client.
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "game/state.h"
 #include "lan/messages.h"
 #include "platform/network.h"
+#include "platform/screen.h"
 #include "platform/util.h"
 #include "tests/support.h"
 
@@ -177,7 +179,8 @@ Input readHeader(Bytes& in) {
   return input;
 }
 
-// Operations until the next frame: false when the bytes are used up.
+// Operations until the next frame; more becomes false once the bytes are
+// used up. Returns what went wrong, or an empty text.
 std::string applyUntilFrame(Bytes& in, const Input& input, bool& more) {
   const LanLink& link = lanLink();
   while (in.left > 0) {
@@ -235,6 +238,8 @@ std::string checkMatchFrames(const uint8_t* data, size_t size) {
   openBusyMatch(input.classes, input.shipCount);
   bool more = true;
   std::string why;
+  // The path every machine without a usable GPU takes.
+  if (screenDrawingPath() != "own frame") why = "the match draws on \"" + screenDrawingPath() + "\"";
   for (int frame = 0; frame < maxFrames && why.empty(); frame++) {
     if (more) why = applyUntilFrame(in, input, more);
     if (why.empty() && !playMatchFrame()) why = "the match ended by itself at frame " + std::to_string(frame);
