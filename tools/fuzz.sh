@@ -26,12 +26,13 @@ for target in $targets; do
   cp -n fuzz/corpus/$target/* "$work/"
   log="$build/$target.log"
   result="ok"
-  # The frame target's system libraries (fontconfig, dbus) keep start-up
+  # The frame target's system libraries (fontconfig, dbus, harfbuzz) keep
   # memory that only full stacks on every malloc tell apart, too slow here;
   # its leaks are checked where the sanitizer tests replay its corpus.
   extra=()
-  if [ "$target" = frame ]; then extra=(-detect_leaks=0); fi
-  if ! (cd "$build" && "./${target}_fuzz" "${extra[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  leaks=1
+  if [ "$target" = frame ]; then extra=(-detect_leaks=0); leaks=0; fi
+  if ! (cd "$build" && ASAN_OPTIONS="detect_leaks=$leaks" "./${target}_fuzz" "${extra[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$PWD/crashes/" "corpus/$target" >"$target.log" 2>&1); then
     status=1
     result="FAILED, see $log"
