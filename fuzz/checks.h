@@ -1,5 +1,6 @@
 // Properties that must hold for any input to the preferences store, the
-// LAN decoders and the datagrams that find a LAN host. The fuzz targets call them; the normal tests replay
+// LAN decoders, the datagrams that find a LAN host and a few frames of a
+// match. The fuzz targets call them; the normal tests replay
 // the seed corpus and every input that once failed through them.
 #pragma once
 #include <cstddef>
@@ -25,3 +26,10 @@ std::string checkLanStream(const uint8_t* data, size_t size);
 // larger, only answers with the token counted, names bounded and
 // printable, and what decodes encodes back the same.
 std::string checkDiscoveryDatagram(const uint8_t* data, size_t size);
+// Values of ships, classes, cannonballs and effects and LAN messages (sent
+// over loopback into the game's poll, as host or as client) from the
+// bytes, a few frames of a busy Deathmatch played and drawn through the
+// real frame loop, then left as a player leaves: the match neither ends by
+// itself nor refuses to end. Needs Data/ in the working folder and the
+// match services started (fuzz/frame_check.cpp, with the game core).
+std::string checkMatchFrames(const uint8_t* data, size_t size);

@@ -227,6 +227,14 @@ int openServer(int port) {
   return listenFd >= 0;
 }
 
+int listeningPort() {
+  sockaddr_storage storage{};
+  socklen_t size = sizeof storage;
+  if (listenFd < 0 || getsockname(listenFd, reinterpret_cast<sockaddr*>(&storage), &size) != 0) return 0;
+  if (storage.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port);
+  return ntohs(reinterpret_cast<sockaddr_in*>(&storage)->sin_port);
+}
+
 // The listening socket and every client it accepted.
 void closeServer() {
   if (listenFd >= 0) close(listenFd);

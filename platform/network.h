@@ -8,6 +8,9 @@ void stopNetwork();  // closes every socket
 // Listen on a port (replaces an earlier server). 0 on failure.
 int openServer(int port);
 void closeServer();
+// The port the server listens on (one the system chose after port 0); 0
+// without a server.
+int listeningPort();
 // Blocking connect by host name or dotted address; 0 on failure.
 int connectTo(const char* host, int port);
 void closeConnection(int connection);

@@ -42,23 +42,6 @@ namespace {
 
 constexpr int framesPerCase = 200;
 
-// The value as a field of type T holds it: integers saturate (a NaN has
-// no integer and is left out), floats overflow to infinity.
-template <class T>
-bool narrowed(double v, T& out) {
-  if constexpr (std::is_integral_v<T>) {
-    if (std::isnan(v)) return false;
-    double low = std::numeric_limits<T>::min(), high = std::numeric_limits<T>::max();
-    out = static_cast<T>(v < low ? low : v > high ? high : v);
-  } else if constexpr (std::is_same_v<T, float>) {
-    out = std::fabs(v) > FLT_MAX && std::isfinite(v) ? static_cast<float>(std::copysign(HUGE_VAL, v))
-                                                      : static_cast<float>(v);
-  } else {
-    out = v;
-  }
-  return true;
-}
-
 // One field of a record: sets the stored form of a value, and gives that
 // form's bytes (empty when the type has none) so that equal ones are
 // played once.

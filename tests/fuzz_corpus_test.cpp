@@ -7,6 +7,7 @@
 
 #include "fuzz/checks.h"
 #include "game/state.h"
+#include "platform/windows.h"
 #include "tests/support.h"
 
 namespace {
@@ -17,6 +18,17 @@ using Check = std::string (*)(const uint8_t*, size_t);
 
 std::string prefsCheck(const uint8_t* data, size_t size) {
   return checkPrefsFileRoundTrip(data, size, "corpus.ini");
+}
+
+// A few frames of a real match want the pictures and the match services;
+// the clock is stepped by hand, as in the fuzz target.
+std::string frameCheck(const uint8_t* data, size_t size) {
+  linkGameData();
+  startMatchServices();
+  useManualClock(true);
+  std::string why = checkMatchFrames(data, size);
+  useManualClock(false);
+  return why;
 }
 
 struct Target {
@@ -30,7 +42,8 @@ TEST(FuzzCorpus, EverySeedKeepsItsProperty) {
       {"prefs", prefsCheck},
       {"lan_message", checkLanMessage},
       {"lan_stream", checkLanStream},
-      {"discovery", checkDiscoveryDatagram}};
+      {"discovery", checkDiscoveryDatagram},
+      {"frame", frameCheck}};
   for (const Target& target : targets) {
     int seeds = 0;
     const std::string folder = std::string(KAPERWIND_SOURCE_DIR) + "/fuzz/corpus/" + target.corpus;

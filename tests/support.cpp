@@ -57,75 +57,12 @@ void linkGameData() {
   fs::create_directory_symlink(gameDir() + "/Data", "Data", ignored);
 }
 
-void startMatchServices() {
-  static bool started = [] {
-    initSprites();
-    initTransformableSprites();
-    initKeyboard();
-    return true;
-  }();
-  (void)started;
-}
-
-void setUpOneOnOne(int mode) {
-  fontSmall = loadFont(1, "Arial", 12, 0);
-  fontLarge = loadFont(2, "Arial", 50, 0);
-  fontHuge = loadFont(3, "Arial", 100, fontHighQuality);
-  shipClasses = {frigateClass()};
-  ships.assign(2, Ship{});
-  gameMode = mode;
-  localPlayers = 1;
-  difficulty = 1;
-  p1Device = 1;
-  p1KeySet = 1;
-}
-
-ShipClass frigateClass() {
-  ShipClass c{};
-  c.name = "Fregatte";
-  c.Beschleunigung = 0.05f;
-  c.Topspeed = 3;
-  c.Health = 100;
-  c.Schusstempo = 10;
-  c.Kanonenanzahl = 10;
-  c.Nachladezeit = 0.15f;
-  c.Schaden = 10;
-  c.Manövrierbarkeit = 1.5f;
-  c.Reichweite = 700;
-  return c;
-}
-
 bool eventually(const std::function<bool()>& done) {
   for (int attempt = 0; attempt < 3000; attempt++) {
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return false;
-}
-
-const std::vector<ExtremeValue> extremeValues = {
-    {"NaN", std::nan(""), "nan"},
-    {"+inf", HUGE_VAL, "inf"},
-    {"-inf", -HUGE_VAL, "-inf"},
-    {"1e300", 1e300, "1e300"},
-    {"-1e300", -1e300, "-1e300"},
-    {"3e38", 3e38, "3e38"},
-    {"-3e38", -3e38, "-3e38"},
-    {"INT_MIN", INT_MIN, "-2147483648"},
-    {"INT_MAX", INT_MAX, "2147483647"},
-};
-
-void openBusyMatch(const std::vector<ShipClass>& classes, int shipCount) {
-  setUpOneOnOne(1);
-  shipClasses = classes;
-  difficulty = 3;
-  ships.assign(shipCount, Ship{});
-  for (int k = 0; k < shipCount; k++) ships[k].classIndex = k % static_cast<int>(classes.size());
-  scriptMessageBoxes({});
-  openMatch();
-  countdown = 0;
-  ships[3].x = 400;  // close to the player, so that the broadsides meet
-  for (int key : {scanCode::w, scanCode::a, scanCode::v, scanCode::b}) pushKey(key, true);
 }
 
 bool playThenLeave(int frames, const std::function<void(int frame)>& before) {
@@ -136,15 +73,8 @@ bool playThenLeave(int frames, const std::function<void(int frame)>& before) {
       return false;
     }
   }
-  scriptMessageBoxes({messageYes});
-  for (int key : {scanCode::w, scanCode::a, scanCode::v, scanCode::b}) pushKey(key, false);
-  pushKey(scanCode::escape, true);
-  pushKey(scanCode::escape, false);
-  bool left = false;
-  for (int frame = 0; frame < 5 && !left; frame++) left = !playMatchFrame();
+  bool left = leaveMatch();
   EXPECT_TRUE(left) << "Escape and Yes did not end the match";
-  closeMatch();
-  scriptMessageBoxes({});
   return left;
 }
 

@@ -1,6 +1,10 @@
 // Shared helpers of the test programs.
 #pragma once
+#include <cfloat>
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -48,6 +52,22 @@ struct ExtremeValue {
   const char* text;  // as typed into the editor or the data file
 };
 extern const std::vector<ExtremeValue> extremeValues;
+// The value as a field of type T holds it: integers saturate (a NaN has
+// no integer and is left out), floats overflow to infinity.
+template <class T>
+bool narrowed(double v, T& out) {
+  if constexpr (std::is_integral_v<T>) {
+    if (std::isnan(v)) return false;
+    double low = std::numeric_limits<T>::min(), high = std::numeric_limits<T>::max();
+    out = static_cast<T>(v < low ? low : v > high ? high : v);
+  } else if constexpr (std::is_same_v<T, float>) {
+    out = std::fabs(v) > FLT_MAX && std::isfinite(v) ? static_cast<float>(std::copysign(HUGE_VAL, v))
+                                                      : static_cast<float>(v);
+  } else {
+    out = v;
+  }
+  return true;
+}
 
 // A Deathmatch of the given number of ships, ship k of class k modulo the
 // classes given, the screen open, the countdown over: the player holds
@@ -60,3 +80,6 @@ void openBusyMatch(const std::vector<ShipClass>& classes = {frigateClass()}, int
 // False (and a test failure) when the loop ended on its own or did not
 // end when asked.
 bool playThenLeave(int frames, const std::function<void(int frame)>& before);
+// Escape and a scripted Yes, as a player leaves; then the match is closed.
+// False when the match did not end within a few frames.
+bool leaveMatch();

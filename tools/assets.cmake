@@ -4,9 +4,9 @@
 # installed copy ships (DELIVERY_DIR: the pristine data and highscore
 # files and the desktop icon).
 find_package(PNG REQUIRED)
-file(GLOB ASSET_TOOL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/*.cpp)
+file(GLOB ASSET_TOOL_SOURCES CONFIGURE_DEPENDS ${KAPERWIND_ROOT}/tools/*.cpp)
 add_executable(kaperwind_assets ${ASSET_TOOL_SOURCES})
-target_include_directories(kaperwind_assets PRIVATE ${CMAKE_SOURCE_DIR} ${JPEG_INCLUDE_DIR})
+target_include_directories(kaperwind_assets PRIVATE ${KAPERWIND_ROOT} ${JPEG_INCLUDE_DIR})
 target_link_libraries(kaperwind_assets PRIVATE ${JPEG_LIBRARIES} PNG::PNG)
 
 set(EMBEDDED_SOURCE ${CMAKE_BINARY_DIR}/generated/embedded.cpp)
