@@ -23,6 +23,9 @@ int windowExists(int number);
 std::string windowTitle(int number);
 int desktopWidth();
 int desktopHeight();
+// Place and size of the primary monitor (RandR's primary, else the first
+// the X server lists; SDL's first display off X11). False without a screen.
+bool primaryMonitor(int& x, int& y, int& w, int& h);
 // 0 when SDL's video found no screen and fell back to its offscreen
 // stand-in unasked, or when the menu's display cannot be opened, so that
 // nothing the game opens could ever be seen.

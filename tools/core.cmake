@@ -7,8 +7,9 @@ get_filename_component(KAPERWIND_ROOT ${KAPERWIND_ROOT} ABSOLUTE)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_mixer SDL2_ttf)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
-# Our own frame is stretched by the X server (MIT-SHM and RENDER).
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext xrender)
+# Our own frame is stretched by the X server (MIT-SHM and RENDER); the
+# monitors come from RandR, which SDL reads only as outputs.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext xrender xrandr)
 find_package(JPEG REQUIRED)
 find_package(FLTK REQUIRED)
 find_package(Threads REQUIRED)
