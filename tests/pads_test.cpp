@@ -53,13 +53,12 @@ const PadKind rawJoystick = {
     {{'b', 0, 0}, {'b', 1, 0}, {'b', 2, 0}, {'b', 3, 0}, {'b', 4, 0}, {'b', 5, 0},
      {0, 0, 0}, {0, 0, 0}, {'a', 0, -32768}, {'a', 0, 32767}}};
 
-// SDL reads its mappings and this hint from the environment when its game
-// controllers start, before the first test.
+// SDL reads its mappings from the environment when its game controllers
+// start, before the first test.
 struct Environment {
   Environment() {
     std::string line = mappingGuid(environmentMappedPad) + environmentMapping;
     setenv("SDL_GAMECONTROLLERCONFIG", line.c_str(), 1);
-    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);  // the dummy window has no focus
   }
 } environment;
 

@@ -28,6 +28,9 @@ std::string mappingGuid(const PadKind& kind) {
 
 bool VirtualPad::plug() {
   if (handle) return true;
+  // Without focus SDL drops pad input, and the dummy driver's match
+  // window never has it.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   SDL_VirtualJoystickDesc desc{};
   desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
   desc.type = static_cast<Uint16>(kind.type);
