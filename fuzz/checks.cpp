@@ -216,9 +216,9 @@ std::vector<std::string> splitAt(const std::string& text, char separator) {
 // overflow, nothing but printable text; and what we know of the format.
 std::string checkTakenMapping(const std::string& line, const std::string& input) {
   if (line.size() > padMappingLineLimit) return "a line too long";
-  if (input.find(line) == std::string::npos) return "a line that is not in the file";
   std::vector<std::string> fields = splitAt(line, ',');
   if (fields.size() < 3 || fields[0].size() != 32) return "no GUID";
+  if (input.find(fields[0] + "," + fields[1] + ",") == std::string::npos) return "a pad not in the file";
   if (fields[0].find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return "no GUID";
   for (unsigned char c : fields[1])
     if (c < 0x20 || c == 0x7f) return "a control character in the name";
@@ -226,6 +226,7 @@ std::string checkTakenMapping(const std::string& line, const std::string& input)
   for (size_t i = 2; i < fields.size(); i++) {
     for (const std::string& token : splitAt(fields[i], ':')) {
       if (token.size() >= 20) return "a token of 20 bytes or more";
+      if (token == "hint") return "a hint left for SDL";
       size_t digits = 0;
       for (char c : token) {
         digits = (c >= '0' && c <= '9') ? digits + 1 : 0;
@@ -242,11 +243,13 @@ std::string checkTakenMapping(const std::string& line, const std::string& input)
 
 std::string checkPadMappings(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string> lines = padMappingLines(input);
-  if (lines.size() > padMappingCountLimit) return "too many lines";
-  for (const std::string& line : lines) {
-    std::string why = checkTakenMapping(line, input);
-    if (!why.empty()) return why + ": " + line;
+  for (bool labels : {false, true}) {
+    std::vector<std::string> lines = padMappingLines(input, labels);
+    if (lines.size() > padMappingCountLimit) return "too many lines";
+    for (const std::string& line : lines) {
+      std::string why = checkTakenMapping(line, input);
+      if (!why.empty()) return why + ": " + line;
+    }
   }
   return "";
 }

@@ -84,33 +84,52 @@ bool knownGuid(const std::string& field) {
   return true;
 }
 
-// Whether the line is taken: a binding per field, a checksum, and its
-// platform, which must be ours.
-bool takeLine(const std::string& line) {
-  if (line.empty() || line[0] == '#' || line.size() > padMappingLineLimit) return false;
+const std::string labelsHint = "SDL_GAMECONTROLLER_USE_BUTTON_LABELS:=1";
+
+// A pair of lines for one pad, one for reading by label and one by
+// position, says which is which in a hint field. SDL would weigh it
+// itself, but reads its long value past the end of a 20-byte buffer: the
+// field is weighed here and left out of the line.
+bool weighHint(const std::string& value, bool buttonLabels, bool& taken) {
+  bool negated = !value.empty() && value[0] == '!';
+  if (value.substr(negated ? 1 : 0) != labelsHint) return false;
+  taken = buttonLabels != negated;
+  return true;
+}
+
+// The line as SDL gets it, empty when it is not taken: a binding per
+// field, a checksum, and its platform, which must be ours.
+std::string takenLine(const std::string& line, bool buttonLabels) {
+  if (line.empty() || line[0] == '#' || line.size() > padMappingLineLimit) return "";
   std::vector<std::string> fields = split(line, ',');
-  if (fields.size() < 3 || !knownGuid(fields[0]) || !printable(fields[1])) return false;
-  if (fields[1].empty() || fields[1].size() > 128) return false;
-  bool ours = false, bindings = false;
+  if (fields.size() < 3 || !knownGuid(fields[0]) || !printable(fields[1])) return "";
+  if (fields[1].empty() || fields[1].size() > 128) return "";
+  std::string taken = fields[0] + "," + fields[1] + ",";
+  bool ours = false, bindings = false, hintHolds = true;
   for (size_t i = 2; i < fields.size(); i++) {
     const std::string& field = fields[i];
     if (field.empty() && i + 1 == fields.size()) break;  // the usual trailing comma
+    if (field.compare(0, 5, "hint:") == 0) {
+      if (!weighHint(field.substr(5), buttonLabels, hintHolds)) return "";
+      continue;
+    }
     std::vector<std::string> parts = split(field, ':');
-    if (parts.size() != 2) return false;
+    if (parts.size() != 2) return "";
     const std::string &key = parts[0], &value = parts[1];
     if (key == "platform") {
-      if (value != "Linux") return false;
+      if (value != "Linux") return "";
       ours = true;
     } else if (key == "crc") {
       if (value.size() != 4 || !isHex(value[0]) || !isHex(value[1]) || !isHex(value[2]) || !isHex(value[3]))
-        return false;
+        return "";
     } else if (knownControl(key) && knownBinding(value)) {
       bindings = true;
     } else {
-      return false;
+      return "";
     }
+    taken += field + ",";
   }
-  return ours && bindings;
+  return ours && bindings && hintHolds ? taken : "";
 }
 
 std::string trimmed(const std::string& line) {
@@ -122,7 +141,7 @@ std::string trimmed(const std::string& line) {
 
 }  // namespace
 
-std::vector<std::string> padMappingLines(const std::string& text) {
+std::vector<std::string> padMappingLines(const std::string& text, bool buttonLabels) {
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < text.size() && lines.size() < padMappingCountLimit) {
@@ -130,8 +149,8 @@ std::vector<std::string> padMappingLines(const std::string& text) {
     if (end == std::string::npos) end = text.size();
     // A line far too long is not copied only to be dropped.
     if (end - start <= padMappingLineLimit + 1) {
-      std::string line = trimmed(text.substr(start, end - start));
-      if (takeLine(line)) lines.push_back(line);
+      std::string line = takenLine(trimmed(text.substr(start, end - start)), buttonLabels);
+      if (!line.empty()) lines.push_back(line);
     }
     start = end + 1;
   }

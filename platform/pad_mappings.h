@@ -13,10 +13,11 @@ constexpr size_t padMappingCountLimit = 5000;     // lines taken at most
 constexpr size_t padMappingLineLimit = 1024;      // longer lines are skipped
 
 // The Linux lines of the community format that bind only known controls
-// to raw buttons, hats and axes with small numbers, as they stand in the
-// text (blanks and a CR at their ends dropped); everything else is left
-// out. At most padMappingCountLimit lines.
-std::vector<std::string> padMappingLines(const std::string& text);
+// to raw buttons, hats and axes with small numbers, as SDL is to get them;
+// everything else is left out. Of a line with the hint that tells reading
+// by label from reading by position, only the one for buttonLabels is
+// taken, without its hint. At most padMappingCountLimit lines.
+std::vector<std::string> padMappingLines(const std::string& text, bool buttonLabels);
 
 // The file's text, at most padMappingFileLimit bytes of it (cut after its
 // last whole line). False when it is missing or not a regular file; a

@@ -112,7 +112,8 @@ void syncPads() {
 void loadPlayerMappings() {
   std::string text;
   if (!readPadMappingFile("gamecontrollerdb.txt", text)) return;
-  for (const std::string& line : padMappingLines(text)) SDL_GameControllerAddMapping(line.c_str());
+  bool labels = SDL_GetHintBoolean(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, SDL_TRUE);
+  for (const std::string& line : padMappingLines(text, labels)) SDL_GameControllerAddMapping(line.c_str());
 }
 
 const PadSlot* slotAt(int index) {
@@ -141,6 +142,10 @@ void padDevicesChanged() {
 }
 
 int initJoysticks() {
+  // SDL reads Nintendo pads by the labels on their buttons unless told
+  // otherwise (a player's own SDL_GAMECONTROLLER_USE_BUTTON_LABELS wins);
+  // its mappings weigh this as they are read.
+  SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
   if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     return 0;
   loadPlayerMappings();

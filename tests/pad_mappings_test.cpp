@@ -72,10 +72,11 @@ const std::vector<FileCase> fileCases = {
              std::string(5000, 'x') + ":b2,platform:Linux,\n");
      },
      false},
-    {"hints, other platforms, no platform, every pad at once",
+    {"labels not positions, unknown hints, other platforms, no platform, every pad at once",
      [](const std::string& g, const std::string&) {
        write("default,Alle,a:b1,b:b2,platform:Linux,\nxinput,Alle,a:b1,b:b2,platform:Linux,\n" + g +
-             ",Hinweis,a:b1,b:b2,hint:!SDL_GAMECONTROLLER_USE_BUTTON_LABELS:=1,platform:Linux,\n" + g +
+             ",Etiketten,a:b1,b:b2,hint:SDL_GAMECONTROLLER_USE_BUTTON_LABELS:=1,platform:Linux,\n" + g +
+             ",Hinweis,a:b1,b:b2,hint:!SDL_OTHER_HINT:=1,platform:Linux,\n" + g +
              ",Windows,a:b1,b:b2,platform:Windows,\n" + g + ",Ohne,a:b1,b:b2,\n" + g +
              ",Halb,+a:b1,b:b2,platform:Linux,\n" + g + ",Leer,,a:b1,b:b2,platform:Linux,\n");
      },
@@ -111,6 +112,12 @@ const std::vector<FileCase> fileCases = {
     {"a 1 MiB line, comments, blanks, then the pad's line with CR LF",
      [](const std::string&, const std::string& good) {
        write(std::string(1 << 20, 'x') + "\n# Kommentar\r\n\r\n   " + good + "\r\n");
+     },
+     true},
+    {"a pair of lines, by label and by position",
+     [](const std::string& g, const std::string&) {
+       write(g + ",Kreuzpad,a:b2,b:b1,x:b3,y:b0,hint:SDL_GAMECONTROLLER_USE_BUTTON_LABELS:=1,platform:Linux,\n" +
+             g + ",Kreuzpad,a:b1,b:b2,x:b0,y:b3,hint:!SDL_GAMECONTROLLER_USE_BUTTON_LABELS:=1,platform:Linux,\n");
      },
      true},
     {"the pad's line, then a broken one for it",
@@ -227,12 +234,24 @@ TEST(PadMappingLines, OnlyKnownControlsOnSmallNumbersAreTaken) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    std::vector<std::string> taken = padMappingLines(c.line + "\n");
+    std::vector<std::string> taken = padMappingLines(c.line + "\n", false);
     EXPECT_EQ(taken.size(), c.taken ? 1u : 0u);
   }
   std::string many;
   for (int i = 0; i < 6000; i++) many += g + ",Pad,a:b0,platform:Linux,\n";
-  EXPECT_EQ(padMappingLines(many).size(), padMappingCountLimit);
+  EXPECT_EQ(padMappingLines(many, false).size(), padMappingCountLimit);
+}
+
+// SDL would weigh the hint itself, reading its long value past a 20-byte
+// buffer: the line goes on without it, and only where it holds.
+TEST(PadMappingLines, TheHintForLabelsOrPositionsIsWeighedHere) {
+  const std::string g = "030000007e0500000920000011810000";
+  const std::string byLabel = g + ",Pro,a:b1,b:b0,hint:SDL_GAMECONTROLLER_USE_BUTTON_LABELS:=1,platform:Linux,";
+  const std::string byPosition = g + ",Pro,a:b0,b:b1,hint:!SDL_GAMECONTROLLER_USE_BUTTON_LABELS:=1,platform:Linux,";
+  const std::string other = g + ",Pro,a:b0,b:b1,hint:SDL_OTHER:=1,platform:Linux,";
+  const std::string text = byLabel + "\n" + byPosition + "\n" + other + "\n";
+  EXPECT_EQ(padMappingLines(text, false), std::vector<std::string>{g + ",Pro,a:b0,b:b1,platform:Linux,"});
+  EXPECT_EQ(padMappingLines(text, true), std::vector<std::string>{g + ",Pro,a:b1,b:b0,platform:Linux,"});
 }
 
 }  // namespace

@@ -46,6 +46,20 @@ const char* const environmentMapping =
     ",Schulterpad,a:b2,b:b3,x:b5,y:b4,leftshoulder:b0,rightshoulder:b1,back:b6,start:b7,"
     "dpleft:-a4,dpright:+a4,dpup:-a5,dpdown:+a5,leftx:a0,lefty:a1,platform:Linux,";
 
+// Nintendo order (B south, A east, Y west, X north), with a line for
+// reading it by label and one by position in SDL_GAMECONTROLLERCONFIG, as
+// SDL's own list has them for such pads.
+const PadKind nintendoPad = {
+    "Nintendopad", SDL_JOYSTICK_TYPE_UNKNOWN, 0x2005, 0x0005, 4, 10, 1,
+    {{'b', 0, 0}, {'b', 1, 0}, {'b', 2, 0}, {'b', 3, 0}, {'b', 4, 0}, {'b', 5, 0},
+     {'h', 0, SDL_HAT_LEFT}, {'h', 0, SDL_HAT_RIGHT}, {'a', 0, -32768}, {'a', 0, 32767}}};
+const char* const nintendoByLabel =
+    ",Nintendopad,a:b1,b:b0,x:b3,y:b2,leftshoulder:b4,rightshoulder:b5,dpleft:h0.8,dpright:h0.2,"
+    "leftx:a0,lefty:a1,hint:SDL_GAMECONTROLLER_USE_BUTTON_LABELS:=1,platform:Linux,";
+const char* const nintendoByPosition =
+    ",Nintendopad,a:b0,b:b1,x:b2,y:b3,leftshoulder:b4,rightshoulder:b5,dpleft:h0.8,dpright:h0.2,"
+    "leftx:a0,lefty:a1,hint:!SDL_GAMECONTROLLER_USE_BUTTON_LABELS:=1,platform:Linux,";
+
 // No mapping anywhere: read as today, button 2 forward, 1 brake, 5 and 6
 // the broadsides, axis 0 turns.
 const PadKind rawJoystick = {
@@ -57,8 +71,10 @@ const PadKind rawJoystick = {
 // start, before the first test.
 struct Environment {
   Environment() {
-    std::string line = mappingGuid(environmentMappedPad) + environmentMapping;
-    setenv("SDL_GAMECONTROLLERCONFIG", line.c_str(), 1);
+    std::string nintendo = mappingGuid(nintendoPad);
+    std::string lines = mappingGuid(environmentMappedPad) + environmentMapping + "\n" + nintendo +
+                        nintendoByLabel + "\n" + nintendo + nintendoByPosition + "\n";
+    setenv("SDL_GAMECONTROLLERCONFIG", lines.c_str(), 1);
   }
 } environment;
 
@@ -141,7 +157,7 @@ class Pads : public ::testing::Test {
 };
 
 TEST_F(Pads, EveryKindOfPadPluggedInDuringAMatchSteersByItsControls) {
-  for (const PadKind* kind : {&standardPad, &fileMappedPad, &environmentMappedPad, &rawJoystick}) {
+  for (const PadKind* kind : {&standardPad, &fileMappedPad, &environmentMappedPad, &nintendoPad, &rawJoystick}) {
     SCOPED_TRACE(kind->name);
     stopJoysticks();
     initJoysticks();
