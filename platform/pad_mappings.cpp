@@ -1,5 +1,6 @@
 // A line of the community format: GUID,name,control:binding,...,platform:Linux,
-// A line is taken whole or not at all.
+// A line is taken as it stands or left out; only a hint field is weighed
+// here and left out of it.
 #include "platform/pad_mappings.h"
 
 #include <fcntl.h>
