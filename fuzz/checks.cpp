@@ -9,6 +9,7 @@
 #include "game/state.h"
 #include "lan/discovery_messages.h"
 #include "lan/messages.h"
+#include "platform/pad_mappings.h"
 #include "platform/prefs.h"
 
 namespace {
@@ -197,7 +198,61 @@ std::string windowTakesDatagram(const uint8_t* in, size_t size) {
   return "";
 }
 
+// --- Pad mappings ----------------------------------------------------------
+
+std::vector<std::string> splitAt(const std::string& text, char separator) {
+  std::vector<std::string> parts(1);
+  for (char c : text) {
+    if (c == separator)
+      parts.emplace_back();
+    else
+      parts.back() += c;
+  }
+  return parts;
+}
+
+// What SDL's mapping parser needs to stay inside its buffers: every name
+// and binding shorter than its 20-byte buffers, no number that could
+// overflow, nothing but printable text; and what we know of the format.
+std::string checkTakenMapping(const std::string& line, const std::string& input) {
+  if (line.size() > padMappingLineLimit) return "a line too long";
+  std::vector<std::string> fields = splitAt(line, ',');
+  if (fields.size() < 3 || fields[0].size() != 32) return "no GUID";
+  if (input.find(fields[0] + "," + fields[1] + ",") == std::string::npos) return "a pad not in the file";
+  if (fields[0].find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return "no GUID";
+  for (unsigned char c : fields[1])
+    if (c < 0x20 || c == 0x7f) return "a control character in the name";
+  bool platform = false;
+  for (size_t i = 2; i < fields.size(); i++) {
+    for (const std::string& token : splitAt(fields[i], ':')) {
+      if (token.size() >= 20) return "a token of 20 bytes or more";
+      if (token == "hint") return "a hint left for SDL";
+      size_t digits = 0;
+      for (char c : token) {
+        digits = (c >= '0' && c <= '9') ? digits + 1 : 0;
+        if (digits > 4) return "a number that may overflow";
+        if (c <= ' ' || c > '~') return "a byte SDL does not expect";
+      }
+    }
+    platform = platform || fields[i] == "platform:Linux";
+  }
+  return platform ? "" : "a line for another platform";
+}
+
 }  // namespace
+
+std::string checkPadMappings(const uint8_t* data, size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  for (bool labels : {false, true}) {
+    std::vector<std::string> lines = padMappingLines(input, labels);
+    if (lines.size() > padMappingCountLimit) return "too many lines";
+    for (const std::string& line : lines) {
+      std::string why = checkTakenMapping(line, input);
+      if (!why.empty()) return why + ": " + line;
+    }
+  }
+  return "";
+}
 
 std::string checkPrefsRoundTrip(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

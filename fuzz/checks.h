@@ -26,6 +26,11 @@ std::string checkLanStream(const uint8_t* data, size_t size);
 // larger, only answers with the token counted, names bounded and
 // printable, and what decodes encodes back the same.
 std::string checkDiscoveryDatagram(const uint8_t* data, size_t size);
+// The bytes as the player's gamecontrollerdb.txt: every line taken for
+// SDL is one of the input's and safe for SDL's mapping parser (tokens
+// under 20 bytes, numbers that cannot overflow, printable), at most the
+// limit of lines.
+std::string checkPadMappings(const uint8_t* data, size_t size);
 // Values of ships, classes, cannonballs and effects and LAN messages (sent
 // over loopback into the game's poll, as host or as client) from the
 // bytes, a few frames of a busy Deathmatch played and drawn through the

@@ -61,6 +61,7 @@ void releaseServices() {
   stopSound();
   stopNetwork();
   releaseMouse(1);
+  stopJoysticks();  // a pad still shaking stops
   closeGameScreen();
   closeAllWindows();
   freeAllImagesAndFonts();

@@ -1,11 +1,10 @@
-// Keyboard, joysticks and mouse from SDL events. Keys are kept by PC set-1
-// scan codes, the codes the game's key settings store.
+// Keyboard and mouse from SDL events (the pads are in pads.cpp). Keys are
+// kept by PC set-1 scan codes, the codes the game's key settings store.
 #include "platform/input.h"
 
 #include <SDL.h>
 
-#include <algorithm>
-#include <vector>
+#include <string>
 
 #include "platform/internal.h"
 #include "platform/sdl_shared.h"
@@ -71,7 +70,6 @@ int lastPressed = -1;        // the key a following text event belongs to
 // Let go in this frame and not handed out yet: a frame polls the keyboard
 // several times, and only the name entry asks for the characters.
 std::string typedPending;
-std::vector<SDL_Joystick*> joysticks;
 
 bool validKey(int code) { return code > 0 && code < keyCount; }
 
@@ -135,22 +133,6 @@ void windowClosed(Uint32 windowId) {
   queuePlatformEvent(eventCloseWindow, window >= 0 ? window : 5, 0, 0, 0);
 }
 
-void joystickAdded(int deviceIndex) {
-  SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
-  for (SDL_Joystick* joystick : joysticks)
-    if (SDL_JoystickInstanceID(joystick) == id) return;
-  if (SDL_Joystick* joystick = SDL_JoystickOpen(deviceIndex)) joysticks.push_back(joystick);
-}
-
-void joystickRemoved(SDL_JoystickID id) {
-  for (size_t i = 0; i < joysticks.size(); ++i) {
-    if (SDL_JoystickInstanceID(joysticks[i]) != id) continue;
-    SDL_JoystickClose(joysticks[i]);
-    joysticks.erase(joysticks.begin() + static_cast<long>(i));
-    return;
-  }
-}
-
 void handleEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_KEYDOWN: keyDown(event.key); break;
@@ -162,15 +144,10 @@ void handleEvent(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) windowClosed(event.window.windowID);
       break;
     case SDL_QUIT: queuePlatformEvent(eventCloseWindow, 5, 0, 0, 0); break;
-    case SDL_JOYDEVICEADDED: joystickAdded(event.jdevice.which); break;
-    case SDL_JOYDEVICEREMOVED: joystickRemoved(event.jdevice.which); break;
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED: padDevicesChanged(); break;
     default: break;
   }
-}
-
-SDL_Joystick* joystickAt(int index) {
-  if (index < 0 || index >= static_cast<int>(joysticks.size())) return nullptr;
-  return joysticks[index];
 }
 
 bool videoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
@@ -196,12 +173,6 @@ void noteFramePresented() {
 
 int initKeyboard() { return videoUp() ? 1 : 0; }
 int initMouse() { return videoUp() ? 1 : 0; }
-
-int initJoysticks() {
-  if (!SDL_WasInit(SDL_INIT_JOYSTICK) && SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return 0;
-  for (int i = 0; i < SDL_NumJoysticks(); ++i) joystickAdded(i);
-  return static_cast<int>(joysticks.size());
-}
 
 int pollKeyboard() {
   pumpSdlEvents();
@@ -254,26 +225,6 @@ int set1CodeOf(int sdlScancode) {
   for (const KeyName& key : keyTable)
     if (key.sdl == sdlScancode) return key.set1;
   return 0;
-}
-
-int pollJoystick(int index) {
-  pumpSdlEvents();
-  SDL_Joystick* joystick = joystickAt(index);
-  return joystick && SDL_JoystickGetAttached(joystick) ? 1 : 0;
-}
-
-int joystickAxisX(int index) {
-  SDL_Joystick* joystick = joystickAt(index);
-  if (!joystick) return 0;
-  int value = SDL_JoystickGetAxis(joystick, 0);
-  if (value > -16384 && value < 16384) return 0;
-  return value < 0 ? -1 : 1;
-}
-
-int joystickButton(int index, int button) {
-  SDL_Joystick* joystick = joystickAt(index);
-  if (!joystick || button < 1) return 0;
-  return SDL_JoystickGetButton(joystick, button - 1) ? 1 : 0;
 }
 
 int pollMouse() {

@@ -14,7 +14,11 @@ constexpr int up = 200, left = 203, right = 205, down = 208;
 
 int initKeyboard();   // 0 on failure
 int initMouse();      // 0 on failure
-int initJoysticks();  // number of joysticks found
+// Start the pads with SDL's mappings, SDL_GAMECONTROLLERCONFIG and the
+// player's gamecontrollerdb.txt in the working folder; the number of
+// devices found. A machine without any starts normally.
+int initJoysticks();
+void stopJoysticks();
 
 // Take the key state of this moment (SDL events of the match window).
 // 0 when the keyboard cannot be read.
@@ -37,9 +41,17 @@ int set1CodeOf(int sdlScancode);
 // receive it: how tests and the benchmark's scripted players press keys.
 void pushKey(int code, bool down);
 
+// Pads by the order they were first plugged in (0 = "Joystick 1"); a
+// replugged pad keeps its index, and reads as idle while it is away (poll
+// gives 0). A game controller is read by position: buttons 1 south,
+// 2 east, 3 west, 4 north, 5 and 6 the left and right shoulder, 7 back,
+// 8 start, 9 and 10 the stick clicks; the X axis is its left stick or its
+// D-pad. Any other joystick: raw buttons and raw axis 0.
 int pollJoystick(int index);
 int joystickAxisX(int index);  // -1, 0 or +1 with a dead zone
 int joystickButton(int index, int button);  // buttons from 1
+// Shake the pad (strength 0 to 100) for ms milliseconds, where it can.
+void rumbleJoystick(int index, int strength, int ms);
 
 int pollMouse();
 // 1 gives the pointer back to the desktop; 0 captures it in the match

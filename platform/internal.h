@@ -10,6 +10,8 @@
 // input.cpp: drain SDL's event queue: key and text events update the key
 // state; a close request of the match window is queued as a window event.
 void pumpSdlEvents();
+// pads.cpp: a joystick device came or went; the pads are taken afresh.
+void padDevicesChanged();
 // window_registry.cpp: append an event to the one event queue of the game.
 void queuePlatformEvent(int kind, int window, int gadget, int type, int timer);
 // window_registry.cpp: the SDL window of an open game window, or nullptr.

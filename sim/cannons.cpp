@@ -80,7 +80,9 @@ bool strikeShip(const Shot& shot) {
     if (shot.owner == j || target.sunk != 0) continue;
     if (!hitCounts(shot.owner, j) || !touchesShip(shot, target)) continue;
     hitEffects.push_back(Effect{roundEven(shot.x), roundEven(shot.y), 160});
-    if (const ShipClass* cls = classOfShip(shot.owner)) target.health -= cls->Schaden;
+    const ShipClass* cls = classOfShip(shot.owner);
+    if (cls) target.health -= cls->Schaden;
+    rumbleOnHit(j, cls ? cls->Schaden : 0);
     if (soundAvailable) playSoundOverlapping(hitSound, soundVolume);
     return true;
   }

@@ -223,6 +223,18 @@ void applyControls() {
   for (int j = localPlayers; j < shipCount() && !matchOver; j++) controlRemoteShip(j);
 }
 
+// Only a ship this machine steers by pad: never a computer ship nor the
+// LAN peer's. A fifth of the ship's health or more gives the full shake.
+void rumbleOnHit(int index, float damage) {
+  if (index < 0 || index >= humanRangeEnd() || ships[index].controlKind != 2) return;
+  const ShipClass* shipClass = classOf(ships[index]);
+  double health = shipClass ? shipClass->Health : 0;
+  double share = !(damage > 0) ? 0 : health > 0 ? damage / health : 1;
+  double weight = share < 0.2 ? share / 0.2 : 1;
+  rumbleJoystick(ships[index].joystickIndex, 35 + static_cast<int>(std::lround(65 * weight)),
+                 150 + static_cast<int>(std::lround(100 * weight)));
+}
+
 // The heading is reset, not reduced: 360.4 becomes 1 and 0.7 becomes 360.
 void moveShip(int index) {
   if (index < 0 || index >= shipCount()) return;

@@ -43,6 +43,7 @@ TEST(FuzzCorpus, EverySeedKeepsItsProperty) {
       {"lan_message", checkLanMessage},
       {"lan_stream", checkLanStream},
       {"discovery", checkDiscoveryDatagram},
+      {"pad_mappings", checkPadMappings},
       {"frame", frameCheck}};
   for (const Target& target : targets) {
     int seeds = 0;

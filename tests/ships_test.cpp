@@ -410,13 +410,14 @@ TEST_F(Ships, ShipWithUnknownClassIsLeftAlone) {
   EXPECT_EQ(ships[0].health, 100);
 }
 
-// A virtual joystick as the platform's joystick 0.
+// A virtual joystick as the platform's joystick 0; not a game controller,
+// so it is read by its raw numbers.
 class JoystickShips : public Ships {
  protected:
   SDL_Joystick* stick = nullptr;
   void SetUp() override {
     Ships::SetUp();
-    int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 6, 0);
+    int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 6, 0);
     if (device < 0) GTEST_SKIP() << "no virtual joystick: " << SDL_GetError();
     stick = SDL_JoystickOpen(device);
     ASSERT_NE(stick, nullptr) << SDL_GetError();

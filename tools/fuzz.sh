@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 targets=("${@:2}")
-[ ${#targets[@]} -gt 0 ] || targets=(prefs lan_message lan_stream discovery frame)
+[ ${#targets[@]} -gt 0 ] || targets=(prefs lan_message lan_stream discovery pad_mappings frame)
 bash tools/install-deps.sh  # clang and its fuzzer runtime
 build=build-fuzz
 launcher=()  # the frame target builds the whole game core
