@@ -57,16 +57,19 @@ std::array<int, channelCount> channelSound{};
 float masterGain = 0;
 // Written by the audio thread, read under its lock.
 long buffersMixed = 0, framesMixed = 0;
+float voicesInBuffer = 0;
 std::minstd_rand variation(2718);
 
 void scaleVoice(int channel, void* stream, int bytes, void*) {
   Sint16* s = static_cast<Sint16*>(stream);
   float gain = channelGain[channel];
+  voicesInBuffer += gain * gain / (voiceHeadroom * voiceHeadroom);
   for (int i = 0; i < bytes / 2; ++i) s[i] = static_cast<Sint16>(std::lround(s[i] * gain));
 }
 
 void mixVoices(int, void* stream, int bytes, void*) {
-  runSoundBus(static_cast<int16_t*>(stream), bytes / 4, makeUpGain, masterGain);
+  runSoundBus(static_cast<int16_t*>(stream), bytes / 4, makeUpGain, masterGain, voicesInBuffer);
+  voicesInBuffer = 0;
   ++buffersMixed;
   framesMixed += bytes / 4;
 }

@@ -9,15 +9,16 @@ namespace {
 constexpr float ceiling = 29000;  // -1.06 dBFS
 constexpr int lookAhead = 96;     // frames, 2.2 ms
 constexpr float limiterRelease = 1.0f / (0.15f * busRate);
-// The leveller: above this short-term level it gives way at 4:1.
-constexpr float levelThreshold = 2000;  // RMS, -24 dBFS
-constexpr float levelRatio = 4;
-constexpr float levelWindow = 1.0f / (0.3f * busRate);
-constexpr float levelAttack = 1.0f / (0.05f * busRate);
-constexpr float levelRelease = 1.0f / (0.5f * busRate);
+// The crowd: beyond one and a half voices at full level the bus takes back
+// most of what each further voice adds, so a battle is not much louder
+// than a lone shot (the heaviest match sits near -16 LUFS at 100).
+constexpr float crowdStart = 1.5f;
+constexpr float crowdExponent = 0.8f;
+constexpr float crowdAttack = 1.0f / (0.02f * busRate);
+constexpr float crowdRelease = 1.0f / (0.5f * busRate);
 
 struct Bus {
-  float power, level;                       // leveller
+  float crowd;                               // its smoothed gain
   std::array<float, 2 * lookAhead> delayed;  // stereo ring
   std::array<float, lookAhead> needed;       // gain each frame needs
   std::array<float, lookAhead> held;         // the released minimum
@@ -26,13 +27,9 @@ struct Bus {
 };
 Bus bus;
 
-float levellerGain(float left, float right) {
-  bus.power += ((left * left + right * right) / 2 - bus.power) * levelWindow;
-  float target = 1;
-  if (bus.power > levelThreshold * levelThreshold)
-    target = std::pow(levelThreshold * levelThreshold / bus.power, 0.5f * (1 - 1 / levelRatio));
-  bus.level += (target - bus.level) * (target < bus.level ? levelAttack : levelRelease);
-  return bus.level;
+float crowdGain(float target) {
+  bus.crowd += (target - bus.crowd) * (target < bus.crowd ? crowdAttack : crowdRelease);
+  return bus.crowd;
 }
 
 // The gain for the frame leaving the delay line, lookAhead - 1 behind the
@@ -55,8 +52,7 @@ int16_t toSample(float v) { return static_cast<int16_t>(std::lround(v)); }
 }  // namespace
 
 void resetSoundBus() {
-  bus.power = 0;
-  bus.level = 1;
+  bus.crowd = 1;
   bus.delayed.fill(0);
   bus.needed.fill(1);
   bus.held.fill(1);
@@ -64,10 +60,11 @@ void resetSoundBus() {
   bus.at = 0;
 }
 
-void runSoundBus(int16_t* s, int count, float makeUp, float volume) {
+void runSoundBus(int16_t* s, int count, float makeUp, float volume, float voices) {
+  float target = voices > crowdStart ? std::pow(crowdStart / voices, crowdExponent) : 1;
   for (int frame = 0; frame < count; ++frame) {
     float left = s[2 * frame] * makeUp, right = s[2 * frame + 1] * makeUp;
-    float level = levellerGain(left, right);
+    float level = crowdGain(target);
     left *= level;
     right *= level;
     float loudest = std::max(std::fabs(left), std::fabs(right));
