@@ -26,7 +26,8 @@ constexpr int outputRate = 44100;
 // 11.6 ms a buffer: a play waits at most one buffer and then plays out.
 constexpr int bufferFrames = 512;
 constexpr int channelCount = 32;
-constexpr float voiceHeadroom = 1.0f / channelCount;
+// A voice at full scale adds at most 1023, so 32 of them stay below 32767.
+constexpr float voiceHeadroom = (32768.0f / channelCount - 1) / 32768;
 // A lone shot at 100 just reaches the limiter.
 constexpr float makeUpGain = 30;
 constexpr float pitches[] = {0.96f, 0.98f, 1.0f, 1.02f, 1.04f};

@@ -9,10 +9,10 @@ namespace {
 constexpr float ceiling = 29000;  // -1.06 dBFS
 constexpr int lookAhead = 96;     // frames, 2.2 ms
 constexpr float limiterRelease = 1.0f / (0.15f * busRate);
-// The crowd: beyond one and a half voices at full level the bus takes back
+// The crowd: beyond 1.8 voices at full level the bus takes back
 // most of what each further voice adds, so a battle is not much louder
 // than a lone shot (the heaviest match sits near -16 LUFS at 100).
-constexpr float crowdStart = 1.5f;
+constexpr float crowdStart = 1.8f;
 constexpr float crowdExponent = 0.8f;
 constexpr float crowdAttack = 1.0f / (0.02f * busRate);
 constexpr float crowdRelease = 1.0f / (0.5f * busRate);
