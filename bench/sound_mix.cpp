@@ -3,6 +3,7 @@
 // by SDL's disk driver, measured by libebur128 at volume 15 and 100.
 #include <ebur128.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -68,8 +69,14 @@ std::vector<int16_t> recordHeavyMatch(int volume, int seconds, const std::string
   stopSound();
   std::ifstream in(file, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<int16_t> samples(bytes.size() / 2);
-  std::copy(bytes.data(), bytes.data() + samples.size() * 2, reinterpret_cast<char*>(samples.data()));
+  // From the first shot on (the silence of the match's start left out),
+  // as long as the match was played.
+  size_t from = 0;
+  while (from + 4 <= bytes.size() && std::all_of(&bytes[from], &bytes[from] + 4, [](char c) { return c == 0; }))
+    from += 4;
+  size_t length = std::min(bytes.size() - from, size_t(seconds) * rate * 4);
+  std::vector<int16_t> samples(length / 2);
+  std::copy(bytes.data() + from, bytes.data() + from + length, reinterpret_cast<char*>(samples.data()));
   return samples;
 }
 
@@ -109,6 +116,8 @@ void benchHeavyMatchSound() {
 
 int recordHeavyMatchSound(const std::string& file, int seconds) {
   std::vector<int16_t> samples = recordHeavyMatch(15, seconds, file);
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(samples.data()), std::streamsize(samples.size() * 2));
   startSound("dummy", "");
   return samples.empty() ? 1 : 0;
 }
