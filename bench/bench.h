@@ -58,5 +58,8 @@ void benchFrames();
 void benchPacedPresents();
 void benchX11Paths();
 int runX11Child();
+void benchHeavyMatchSound();
+// The heavy match at volume 15 as raw 16-bit stereo at 44100 Hz; 0 when written.
+int recordHeavyMatchSound(const std::string& file, int seconds);
 // Plays a heavy match until a ship burns, saves that frame; 0 when saved.
 int saveMatchPicture(const std::string& path, unsigned seed);

@@ -275,9 +275,10 @@ bool wanted(int argc, char** argv, const char* section) {
   return !any;
 }
 
-// Arguments: the sections to run (menu, starts, frames, paced, x11, lan;
-// all when none is named) and frames=N for the timed runs; or
-// picture=FILE.bmp [SEED] alone, for a picture of a heavy match.
+// Arguments: the sections to run (menu, starts, frames, paced, x11, lan,
+// sound; all when none is named) and frames=N for the timed runs; or
+// picture=FILE.bmp [SEED] alone, for a picture of a heavy match; or
+// recording=FILE.raw [SECONDS] alone, for what it sounds like at 15.
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; i++)
     if (std::strncmp(argv[i], "frames=", 7) == 0) timedFrames = std::max(10, std::atoi(argv[i] + 7));
@@ -288,6 +289,8 @@ int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);  // no sound device: no error box at start
   if (argc > 1 && std::strcmp(argv[1], "x11-child") == 0) return runX11Child();
   bool picture = argc > 1 && std::strncmp(argv[1], "picture=", 8) == 0;
+  bool recording = argc > 1 && std::strncmp(argv[1], "recording=", 10) == 0;
+  picture = picture || recording;  // no table either
   if (!picture)
     std::printf("| %-62s | %24s |\n|%s|%s|\n", "measure", "value", std::string(64, '-').c_str(),
               std::string(26, '-').c_str());
@@ -303,6 +306,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   useManualClock(true);
+  if (recording) return recordHeavyMatchSound(argv[1] + 10, argc > 2 ? std::atoi(argv[2]) : 10);
   if (picture) return saveMatchPicture(argv[1] + 8, argc > 2 ? unsigned(std::atol(argv[2])) : 1);
   if (wanted(argc, argv, "starts")) benchMatchStarts();
   if (wanted(argc, argv, "frames")) benchFrames();
@@ -310,5 +314,6 @@ int main(int argc, char** argv) {
   if (wanted(argc, argv, "x11")) benchX11Paths();
   if (wanted(argc, argv, "lan")) benchLan();
   if (wanted(argc, argv, "lan")) benchHostAnswers();
+  if (wanted(argc, argv, "sound")) benchHeavyMatchSound();
   return 0;
 }

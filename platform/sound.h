@@ -1,7 +1,13 @@
 // Sounds registered from WAV bytes in memory, played on overlapping
-// channels. Backed by SDL2_mixer.
+// channels at a volume that is even in dB. Backed by SDL2_mixer.
 #pragma once
 #include <cstddef>
+
+// Volume 100 plays at 0 dB, each step down takes volumeDbPerStep off, 0 is
+// silent; values outside 0..100 are taken as the nearest end.
+constexpr float volumeDbPerStep = 0.2f;
+float soundVolumeDb(int volume);  // -inf for silence
+float soundVolumeGain(int volume);
 
 int initSound();  // 0 when no audio device could be opened
 void stopSound();
@@ -12,3 +18,6 @@ int loadSoundFromMemory(int number, const unsigned char* bytes, size_t size);
 void playSoundOverlapping(int number, int volume);
 // Test helper: how many times a sound has been started since start-up.
 int soundPlayCount(int number);
+// Test helper: frames (at 44100 a second) the mixer has delivered since
+// the sound output started, the clock the output plays by.
+long soundFramesMixed();

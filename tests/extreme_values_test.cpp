@@ -33,6 +33,7 @@
 #include "platform/drawing.h"
 #include "platform/network.h"
 #include "platform/screen.h"
+#include "platform/sound.h"
 #include "platform/util.h"
 #include "platform/windows.h"
 #include "sim/ships.h"
@@ -429,6 +430,30 @@ TEST_F(ExtremeValues, EverySettingOfTheDataFile) {
       ships[3].x = 400;
       if (!playThenLeave(framesPerCase, [](int) {})) return;
     }
+}
+
+// "Lautst\xE4rke" holds any number: every shot and hit of a busy match plays
+// at it, with sound on (SDL's dummy driver), and nothing breaks.
+TEST_F(ExtremeValues, TheVolumeOfTheDataFileWithSoundOn) {
+  ASSERT_EQ(initSound(), 1);
+  ASSERT_EQ(loadSoundFromMemory(shotSound, shotSoundWav, shotSoundWavSize), 1);
+  ASSERT_EQ(loadSoundFromMemory(hitSound, hitSoundWav, hitSoundWavSize), 1);
+  for (const char* text : {"-2147483648", "2147483647", "99999999999999999999", "-1", "101", "127",
+                           "128", "255", "-129", "nan", "1e300", "-1e300"}) {
+    SCOPED_TRACE(std::string("Lautst\xE4rke=") + text);
+    resetGameState();
+    writeFile(dataFileName, std::string("[Einstellungen]\nLautst\xE4rke=") + text + "\n" + classFile(""));
+    readSettings();
+    readShipClasses();
+    openBusyMatch(shipClasses, lanes);
+    soundAvailable = 1;
+    int shots = soundPlayCount(shotSound);
+    bool left = playThenLeave(framesPerCase, [](int) {});
+    soundAvailable = 0;
+    EXPECT_GT(soundPlayCount(shotSound), shots) << "volume " << int(soundVolume);
+    if (!left) break;
+  }
+  stopSound();
 }
 
 // The numbers of each class as the data file's reader gave them.

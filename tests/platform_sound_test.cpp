@@ -3,6 +3,8 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -61,10 +63,35 @@ TEST_F(SoundTest, RegisteredSoundsPlayOnOwnChannels) {
   playSoundOverlapping(2, 100);
   EXPECT_EQ(soundPlayCount(2), before + 2);
   EXPECT_EQ(Mix_Playing(-1), 2);
+  // The volume is a gain in dB on each voice, no longer SDL_mixer's
+  // linear channel volume, which stays at full on every channel.
   int volumes = 0;
   for (int channel = 0; channel < Mix_AllocateChannels(-1); ++channel)
     if (Mix_Playing(channel)) volumes += Mix_Volume(channel, -1);
-  EXPECT_EQ(volumes, 64 + 128);
+  EXPECT_EQ(volumes, 2 * MIX_MAX_VOLUME);
+}
+
+// Even in dB from 1 to 100, silent at 0, and any number a data file holds
+// is taken as the nearest end.
+TEST(SoundVolumeTest, EvenInDbAndClamped) {
+  struct Case {
+    int volume;
+    double db;
+  };
+  const Case cases[] = {{100, 0},      {50, -10},     {15, -17},         {1, -19.8},
+                        {101, 0},      {127, 0},      {INT_MAX, 0},      {-1, -HUGE_VAL},
+                        {-128, -HUGE_VAL}, {INT_MIN, -HUGE_VAL}, {0, -HUGE_VAL}};
+  for (const Case& c : cases) {
+    if (std::isinf(c.db)) {
+      EXPECT_EQ(soundVolumeGain(c.volume), 0) << c.volume;
+      EXPECT_TRUE(std::isinf(soundVolumeDb(c.volume)) && soundVolumeDb(c.volume) < 0) << c.volume;
+    } else {
+      EXPECT_NEAR(soundVolumeDb(c.volume), c.db, 1e-4) << c.volume;
+      EXPECT_NEAR(20 * std::log10(soundVolumeGain(c.volume)), c.db, 1e-3) << c.volume;
+    }
+  }
+  for (int v = 1; v < 100; ++v)
+    EXPECT_NEAR(soundVolumeDb(v + 1) - soundVolumeDb(v), volumeDbPerStep, 1e-4) << v;
 }
 
 TEST_F(SoundTest, MoreShotsThanChannelsAreFine) {
@@ -87,6 +114,21 @@ TEST_F(SoundTest, ReplacingAndRejecting) {
   playSoundOverlapping(4, 100);  // never registered
   playSoundOverlapping(77, 100);
   EXPECT_EQ(soundPlayCount(4), before);
+}
+
+// No device at all: the game goes on silently.
+TEST(SoundOffTest, WithoutADeviceNothingPlays) {
+  stopSound();
+  std::string previous = getenv("SDL_AUDIODRIVER") ? getenv("SDL_AUDIODRIVER") : "";
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  EXPECT_EQ(initSound(), 0);
+  setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
+  std::string bytes = wav(11025, 500);
+  EXPECT_EQ(registerWav(7, bytes), 0);
+  for (int volume : {0, 15, 100, INT_MAX, INT_MIN}) playSoundOverlapping(7, volume);
+  EXPECT_EQ(soundPlayCount(7), 0);
+  EXPECT_EQ(soundFramesMixed(), 0);
+  stopSound();
 }
 
 TEST(SoundOffTest, WithoutAudioNothingPlays) {

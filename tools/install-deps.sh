@@ -8,14 +8,18 @@
 # libx11-dev, libxext-dev, libxrender-dev: our own frame is handed to the
 # X server through shared memory and stretched there. libxrandr-dev: the
 # monitors as the X server lists them; x11-xserver-utils: xrandr and xrdb
-# set up monitors and desktop scaling in the tests.
+# set up monitors and desktop scaling in the tests. libebur128-dev: the
+# tests and the benchmark measure the mix's loudness and true peak;
+# vorbis-tools: tools/match_sound.sh encodes the README's match recording;
+# libopenal-dev: tools/mix_candidates.sh measures OpenAL Soft beside ours.
 set -euo pipefail
 packages=(cmake g++ pkg-config libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfltk1.3-dev fluid libjpeg62-turbo-dev libfontconfig-dev fonts-liberation
   libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick x11-utils
   libpng-dev dpkg-dev file desktop-file-utils appstream libgl1-mesa-dri
-  iproute2 libx11-dev libxext-dev libxrender-dev libxrandr-dev x11-xserver-utils)
+  iproute2 libx11-dev libxext-dev libxrender-dev libxrandr-dev x11-xserver-utils
+  libebur128-dev vorbis-tools libopenal-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
