@@ -14,9 +14,13 @@
 # benchmarks; clang, libclang-rt-14-dev: the fuzz targets; xvfb, xauth,
 # xdotool, imagemagick, x11-utils: the real program under Xvfb, driven and
 # photographed. dpkg-dev and file: CPack's search for the package's library
-# dependencies. desktop-file-utils and appstream: the validators of the
-# desktop entry and metainfo. libgl1-mesa-dri: OpenGL on the CPU
-# (llvmpipe) under Xvfb, for the test that draws through SDL's GPU
+# dependencies (dpkg-dev also reads the changelog in the tests). lintian:
+# Debian's checker of the package; devscripts: hardening-check (Debian 12
+# ships it there, no longer in hardening-includes); python3-debian: Debian's
+# parser of the machine-readable copyright file; man-db: the manual page
+# read as a player reads it. desktop-file-utils and appstream: the
+# validators of the desktop entry and metainfo. libgl1-mesa-dri: OpenGL on
+# the CPU (llvmpipe) under Xvfb, for the test that draws through SDL's GPU
 # renderer. iproute2: loopback inside the tests' own network namespace.
 # x11-xserver-utils: xrandr and xrdb set up monitors and desktop scaling in
 # the tests.
@@ -27,8 +31,8 @@ packages=(cmake g++ pkg-config libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
 if [ "${1:-}" != game ]; then
   packages+=(libgtest-dev googletest libbenchmark-dev clang libclang-rt-14-dev
     xvfb xauth xdotool imagemagick x11-utils
-    dpkg-dev file desktop-file-utils appstream libgl1-mesa-dri
-    iproute2 x11-xserver-utils)
+    dpkg-dev file lintian devscripts python3-debian man-db desktop-file-utils
+    appstream libgl1-mesa-dri iproute2 x11-xserver-utils)
 fi
 missing=()
 for p in "${packages[@]}"; do
