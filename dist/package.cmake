@@ -32,15 +32,14 @@ configure_file(dist/kaperwind.6.in ${DIST_DIR}/kaperwind.6 @ONLY)
 configure_file(dist/cpack_maintainer.cmake.in ${DIST_DIR}/cpack_maintainer.cmake @ONLY)
 # Compressed as Debian wants them: at the highest level, without a name or
 # time stamp inside.
-foreach(pair "${DIST_DIR}/kaperwind.6|kaperwind.6.gz" "${CMAKE_SOURCE_DIR}/dist/changelog|changelog.gz")
-  string(REPLACE "|" ";" pair "${pair}")
-  list(GET pair 0 source)
-  list(GET pair 1 target)
-  execute_process(COMMAND gzip -9nc ${source} OUTPUT_FILE ${DIST_DIR}/${target} RESULT_VARIABLE failed)
+function(compressForDebian source target)
+  execute_process(COMMAND gzip -9nc ${source} OUTPUT_FILE ${target} RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "gzip could not compress ${source}")
   endif()
-endforeach()
+endfunction()
+compressForDebian(${DIST_DIR}/kaperwind.6 ${DIST_DIR}/kaperwind.6.gz)
+compressForDebian(${CMAKE_SOURCE_DIR}/dist/changelog ${DIST_DIR}/changelog.gz)
 
 install(TARGETS kaperwind RUNTIME DESTINATION ${KAPERWIND_PROGRAM_DIR})
 # A stripped copy also loses the compilers' notes, as Debian's own do.
