@@ -17,7 +17,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 # One test at a time: the window tests share one X display and take
 # screenshots, which another test's window must not cover.
-$xvfb "$screen" ctest --test-dir build --output-on-failure --timeout 600 -E '^SoakTest\.'
+$xvfb "$screen" ctest --test-dir build --no-tests=error --output-on-failure --timeout 600 -E '^SoakTest\.'
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehavior-
 # Sanitizer, and the long soak runs only here: any report fails the run,
@@ -28,7 +28,7 @@ cmake --build build-asan -j"$(nproc)"
 export LSAN_OPTIONS="suppressions=$sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 asan_ctest() {
-  $xvfb "$screen" ctest --test-dir build-asan --output-on-failure --timeout 900 "$@"
+  $xvfb "$screen" ctest --test-dir build-asan --no-tests=error --output-on-failure --timeout 900 "$@"
   if grep -q "ERROR: AddressSanitizer\|ERROR: LeakSanitizer\|runtime error:" \
     build-asan/Testing/Temporary/LastTest.log; then
     echo "sanitizer reports in build-asan/Testing/Temporary/LastTest.log" >&2

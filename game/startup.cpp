@@ -23,7 +23,7 @@ StartupServices startupServices = {startSprites, initTransformableSprites, initK
 int checkStartup(int result, const std::string& message, bool fatal) {
   if (result == 0) {
     messageBox("Fehler", message, messageOk | messageIconError);
-    if (fatal) shutdown();
+    if (fatal) shutdown(1);  // the box was seen; the caller still learns of the failure
   }
   return result;
 }
@@ -67,7 +67,7 @@ void releaseServices() {
   freeAllImagesAndFonts();
 }
 
-void shutdown() {
+void shutdown(int exitCode) {
   releaseServices();
-  std::exit(0);
+  std::exit(exitCode);
 }

@@ -10,6 +10,9 @@ set -euo pipefail
 
 GAME_DIR=$(cd "${1:?usage: install_test.sh <game folder> [<kaperwind program>]}" && pwd)
 BUILD=$(dirname "$GAME_DIR")
+SOURCE=$(cd "$(dirname "$0")/.." && pwd)
+# The version of CMake's project, which the program and the package carry.
+VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")
 SHOTS=""
 FIELD_W=1680 FIELD_H=1050
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kaperwind-install.XXXXXX")
@@ -173,6 +176,57 @@ incomplete_install() {
   say "   exit code $code: $(cat "$WORK/lonely.log")"
 }
 
+licence_changelog_manual() {
+  row "8 licence, changelog and manual page"
+  local doc=$STAGE/share/doc/kaperwind manual=$STAGE/share/man/man6/kaperwind.6.gz words
+  cmp -s "$SOURCE/LICENSE" /usr/share/common-licenses/GPL-3 || fail "LICENSE is not the full GPL-3 text"
+  grep -q '<project_license>GPL-3.0-or-later</project_license>' "$STAGE"/share/metainfo/*.metainfo.xml ||
+    fail "no project_license GPL-3.0-or-later in the metainfo"
+  # Debian's machine-readable format, read by Debian's own parser: every
+  # installed file is under GPL-3+, whose text lies beside Debian's.
+  (cd "$STAGE" && find . -type f -printf '%P\n') | /usr/bin/python3 -c '
+import sys
+from debian.copyright import Copyright
+copyright = Copyright(open(sys.argv[1]), strict=True)
+assert copyright.header.upstream_name == "Kaperwind", copyright.header.upstream_name
+for path in sys.stdin.read().split():
+    files = copyright.find_files_paragraph(path)
+    assert files is not None and files.license.synopsis == "GPL-3+", path
+texts = [p.license for p in copyright.all_license_paragraphs() if p.license.synopsis == "GPL-3+"]
+assert texts and "/usr/share/common-licenses/GPL-3" in texts[0].text, "no GPL-3+ text"
+' "$doc/copyright" 2>"$WORK/copyright.log" || fail "copyright: $(tail -n1 "$WORK/copyright.log")"
+  [ "$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)" = "$VERSION" ] ||
+    fail "the changelog's latest entry is not $VERSION"
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 "$manual" >"$WORK/manual.txt" 2>"$WORK/manual.log" ||
+    fail "man cannot show the manual page"
+  [ ! -s "$WORK/manual.log" ] || fail "man warns: $(head -n3 "$WORK/manual.log")"
+  for words in "Kaperwind $VERSION" "KAPERWIND(6)" OPTIONS --help --version FILES Kaperwind-SchiffDaten.ini \
+    Kaperwind-Highscore.prefs gamecontrollerdb.txt ENVIRONMENT KAPERWIND_SCALE SDL_GAMECONTROLLERCONFIG \
+    XDG_DATA_HOME SDL_VIDEODRIVER "EXIT STATUS" "GNU General Public License"; do
+    # Lines joined: a name may be broken over two.
+    col -bx <"$WORK/manual.txt" | tr -s ' \n' '  ' | grep -qF -- "$words" || fail "the manual page does not mention $words"
+  done
+  say "   DEP-5 copyright (GPL-3+ for every installed file), changelog of $VERSION, kaperwind(6) without warnings"
+}
+
+options() {
+  row "9 options through the launcher: no display, no player folder"
+  local home=$WORK/dora code version
+  mkdir -p "$home"
+  launch() { env -i HOME="$home" PATH=/usr/bin:/bin "$STAGE/games/kaperwind" "$@" >"$WORK/out" 2>"$WORK/err"; }
+  code=0; launch --version || code=$?
+  [ "$code" -eq 0 ] && [ "$(cat "$WORK/out")" = "Kaperwind $VERSION" ] && [ ! -s "$WORK/err" ] ||
+    fail "--version: exit code $code, \"$(cat "$WORK/out" "$WORK/err")\""
+  version=$(cat "$WORK/out")
+  code=0; launch --help || code=$?
+  [ "$code" -eq 0 ] && head -n1 "$WORK/out" | grep -q '^Usage: kaperwind' || fail "--help: exit code $code"
+  code=0; launch --fullscreen || code=$?
+  [ "$code" -eq 2 ] && [ "$(wc -l <"$WORK/err")" -eq 1 ] && [ ! -s "$WORK/out" ] ||
+    fail "--fullscreen: exit code $code, \"$(cat "$WORK/err")\""
+  [ ! -e "$home/.local" ] || fail "an option made a player folder"
+  say "   --version: $version; an unknown option: exit code 2, one line"
+}
+
 main() {
   local started=$SECONDS
   start_xvfb
@@ -184,7 +238,9 @@ main() {
   later_starts
   other_player
   incomplete_install
-  say "PASS: all 7 rows in $((SECONDS - started)) s"
+  licence_changelog_manual
+  options
+  say "PASS: all 9 rows in $((SECONDS - started)) s"
 }
 
 main

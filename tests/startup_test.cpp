@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -70,7 +71,7 @@ TEST_F(StartupTest, WithoutSoundTheGameStartsSilently) {
   EXPECT_EQ(enemyClassChoice.size(), 1u);
 }
 
-TEST_F(StartupTest, WithoutNetworkTheProgramEndsWithCodeZeroBeforeAnyWindow) {
+TEST_F(StartupTest, WithoutNetworkTheProgramEndsWithCodeOneBeforeAnyWindow) {
   EXPECT_EXIT(
       {
         startupServices.network = failingService;
@@ -79,7 +80,7 @@ TEST_F(StartupTest, WithoutNetworkTheProgramEndsWithCodeZeroBeforeAnyWindow) {
         startGame();
         std::abort();  // start-up must not go on without the network
       },
-      ::testing::ExitedWithCode(0),
+      ::testing::ExitedWithCode(1),
       "box: Fehler\\|Konnte keine Internetverbindung finden\nmain window open: 0");
 }
 
@@ -92,7 +93,7 @@ TEST_F(StartupTest, MissingSpriteSystemIsFatal) {
         startGame();
         std::abort();
       },
-      ::testing::ExitedWithCode(0), "box: Fehler\\|Konnte Sprite nicht initialisieren\n");
+      ::testing::ExitedWithCode(1), "box: Fehler\\|Konnte Sprite nicht initialisieren\n");
 }
 
 // Services record that they were started, so a fatal failure can show
@@ -133,12 +134,13 @@ TEST_F(StartupTest, EachFatalFailureShowsItsMessageAndStopsTheSequence) {
   for (const Case& c : cases) {
     std::string expected = std::string("box: Fehler\\|") + c.message +
                            "\nmain window open: 0\nstarted: " + c.startedBefore + "\n";
-    EXPECT_EXIT(startWithFailing(c.service), ::testing::ExitedWithCode(0), expected);
+    EXPECT_EXIT(startWithFailing(c.service), ::testing::ExitedWithCode(1), expected);
   }
 }
 
 // The boxes as FLTK really shows them, not scripted: one "OK" button,
-// pressed as the player would; start-up then goes on or ends.
+// pressed as the player would; start-up then goes on (and the player quits
+// with code 0) or ends with code 1.
 ShownBox startupBox;
 void reportShownBox() {
   std::string buttons;
@@ -151,10 +153,11 @@ TEST_F(StartupTest, FailureBoxesHaveOneOkButton) {
   struct Case {
     Service service;
     const char* message;
+    int exitCode;
   } cases[] = {
-      {&StartupServices::sound, "Konnte kein angeschlossenes Audioausgabegerät finden"},
-      {&StartupServices::sprites, "Konnte Sprite nicht initialisieren"},
-      {&StartupServices::network, "Konnte keine Internetverbindung finden"},
+      {&StartupServices::sound, "Konnte kein angeschlossenes Audioausgabegerät finden", 0},
+      {&StartupServices::sprites, "Konnte Sprite nicht initialisieren", 1},
+      {&StartupServices::network, "Konnte keine Internetverbindung finden", 1},
   };
   for (const Case& c : cases) {
     EXPECT_EXIT(
@@ -165,25 +168,34 @@ TEST_F(StartupTest, FailureBoxesHaveOneOkButton) {
           startGame();
           shutdown();  // past the sound box start-up goes on: quit as the player would
         },
-        ::testing::ExitedWithCode(0),
+        ::testing::ExitedWithCode(c.exitCode),
         std::string("shown: Fehler\\|.*") + c.message + ".*\\|\\[OK\\]\n");
   }
 }
 
-// The real program with what it should see of the environment, standard
-// error into a file; its exit code, or -1 when it did not end in time.
-int runProgram(const std::vector<std::string>& environment, const std::string& errorFile) {
+// The real program with arguments and what it should see of the
+// environment, in the given folder, standard output and error into
+// stdout.txt and stderr.txt there; its exit code, or -1 when it did not end
+// in time.
+int runProgram(const std::vector<std::string>& arguments,
+               const std::vector<std::string>& environment, const TempDir& folder) {
   std::vector<char*> envp;
   for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
   envp.push_back(nullptr);
-  char name[] = "kaperwind";
-  char* argv[] = {name, nullptr};
+  std::vector<std::string> words = {"kaperwind"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.path.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, folder.file("stdout.txt").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, folder.file("stderr.txt").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t child = 0;
-  int spawned = posix_spawn(&child, KAPERWIND_BINARY, &actions, nullptr, argv, envp.data());
+  int spawned = posix_spawn(&child, KAPERWIND_BINARY, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
   // Generous: other work may share the machine.
@@ -202,7 +214,7 @@ int runProgram(const std::vector<std::string>& environment, const std::string& e
 
 // Started from a terminal with no display at all, where SDL falls back to
 // its offscreen stand-in: the program ends as after any fatal start-up
-// failure, and says why on standard error instead of in a box.
+// failure, with code 1, and says why on standard error instead of in a box.
 std::vector<std::string> environmentWithoutDisplays() {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; ++entry) {
@@ -221,7 +233,7 @@ TEST(StartupWithoutDisplay, ProgramEndsAndSaysWhyOnStandardError) {
     TempDir dir;
     std::vector<std::string> childEnvironment = environment;
     if (*videoDriver) childEnvironment.push_back(videoDriver);
-    EXPECT_EQ(runProgram(childEnvironment, dir.file("stderr.txt")), 0);
+    EXPECT_EQ(runProgram({}, childEnvironment, dir), 1);
     std::string errors = "\n" + readFile(dir.file("stderr.txt"));
     EXPECT_NE(errors.find("\nFehler: Konnte Sprite nicht initialisieren\n"), std::string::npos)
         << errors;
@@ -250,11 +262,68 @@ TEST(StartupWithoutMenuDisplay, ProgramEndsAndSaysWhyOnStandardError) {
     TempDir dir;
     std::vector<std::string> environment = environmentWithoutDisplays();
     environment.insert(environment.end(), added.begin(), added.end());
-    EXPECT_EQ(runProgram(environment, dir.file("stderr.txt")), 0);
+    EXPECT_EQ(runProgram({}, environment, dir), 1);
     std::string errors = "\n" + readFile(dir.file("stderr.txt"));
     EXPECT_NE(errors.find("\nFehler: Konnte Sprite nicht initialisieren\n"), std::string::npos)
         << errors;
     EXPECT_EQ(errors.find("Fehler: Konnte Sprite3D"), std::string::npos) << errors;
+  }
+}
+
+// The command line is answered before anything starts, in an empty folder:
+// with an empty environment (no display, no home), and with the test's own,
+// whose display would show the menu if the game went on (it would then not
+// end: -1).
+TEST(CommandLine, IsAnsweredBeforeTheGameStarts) {
+  std::vector<std::string> withDisplay;
+  for (char** entry = environ; *entry; ++entry) withDisplay.push_back(*entry);
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "runs under Xvfb, as test.sh runs it";
+  const std::string version = std::string("Kaperwind ") + KAPERWIND_VERSION + "\n";
+  const std::string usage = "Usage: kaperwind [--help | --version]\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string output;  // whole, or its first line for the help
+    std::string refused;  // the word the one line on standard error names
+  } cases[] = {
+      {{"--version"}, 0, version, ""},
+      {{"--vers"}, 0, version, ""},  // long options may be shortened
+      {{"--help"}, 0, usage, ""},
+      {{"-h"}, 0, usage, ""},
+      {{"--bogus"}, 2, "", "'--bogus'"},
+      {{"-x"}, 2, "", "'-x'"},
+      {{"--version=3"}, 2, "", "'--version=3'"},
+      {{"--fullscreen", "--help"}, 2, "", "'--fullscreen'"},
+      {{"Fregatte"}, 2, "", "'Fregatte'"},
+  };
+  const std::vector<std::string> empty;
+  const std::vector<std::string>* environments[] = {&withDisplay, &empty};
+  for (const std::vector<std::string>* environment : environments) {
+    for (const Case& c : cases) {
+      std::string name;
+      for (const std::string& word : c.arguments) name += word + " ";
+      SCOPED_TRACE(name + (environment->empty() ? "(empty environment)" : "(with a display)"));
+      TempDir dir;
+      EXPECT_EQ(runProgram(c.arguments, *environment, dir), c.exitCode);
+      std::string output = readFile(dir.file("stdout.txt"));
+      std::string errors = readFile(dir.file("stderr.txt"));
+      if (c.output == usage) {
+        EXPECT_EQ(output.substr(0, usage.size()), usage) << output;
+        EXPECT_NE(output.find("--help"), std::string::npos) << output;
+        EXPECT_NE(output.find("--version"), std::string::npos) << output;
+        EXPECT_NE(output.find("kaperwind(6)"), std::string::npos) << output;
+      } else {
+        EXPECT_EQ(output, c.output);
+      }
+      if (c.refused.empty()) {
+        EXPECT_EQ(errors, "");
+      } else {
+        EXPECT_EQ(errors.rfind("kaperwind: ", 0), 0u) << errors;
+        EXPECT_NE(errors.find(c.refused), std::string::npos) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        EXPECT_TRUE(!errors.empty() && errors.back() == '\n') << errors;
+      }
+    }
   }
 }
 
