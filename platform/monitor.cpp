@@ -6,6 +6,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include "platform/windows.h"
+#include "platform/desktop.h"
 
 namespace {
 
@@ -33,14 +34,7 @@ bool fromRandr(Display* display, int& x, int& y, int& w, int& h) {
 bool fromX11(int& x, int& y, int& w, int& h) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
-  bool found = fromRandr(display, x, y, w, h);
-  if (!found) {
-    int screen = DefaultScreen(display);
-    x = y = 0;
-    w = DisplayWidth(display, screen);
-    h = DisplayHeight(display, screen);
-    found = w > 0 && h > 0;
-  }
+  bool found = primaryMonitorOf(display, x, y, w, h);
   XCloseDisplay(display);
   return found;
 }
@@ -61,6 +55,15 @@ bool onX11() {
 }
 
 }  // namespace
+
+bool primaryMonitorOf(Display* display, int& x, int& y, int& w, int& h) {
+  if (fromRandr(display, x, y, w, h)) return true;
+  int screen = DefaultScreen(display);
+  x = y = 0;
+  w = DisplayWidth(display, screen);
+  h = DisplayHeight(display, screen);
+  return w > 0 && h > 0;
+}
 
 bool primaryMonitor(int& x, int& y, int& w, int& h) {
   // SDL's dummy driver (tests, the benchmark) has a screen of its own.
