@@ -32,7 +32,7 @@ screen() {
   Xvfb -displayfd 3 -screen 0 "$1x$2x24" -dpi 96 -nolisten tcp -noreset -extension GLX \
     3>"$fd_file" >"$fd_file.log" 2>&1 &
   XVFB_PID=$!
-  PIDS+=($!)
+  PIDS+=("$!")
   poll 10 test -s "$fd_file" || fail "Xvfb did not start"
   DISP=":$(head -n1 "$fd_file")"
 }
@@ -209,6 +209,17 @@ two_monitors() {
   poll 10 window_gone Fehler || fail "the box stayed after Return"
   click_until "Abbrechen" "$setup" $((255 + 52)) $((295 + 15)) 5 window_gone Deathmatch
   quit_game
+  # The question over the match stands on the primary monitor too.
+  row "two monitors, \"Zum Hauptmenu?\" over a match, the primary RIGHT"
+  folder "box-in-match"
+  launch
+  menu_window
+  play_and_leave
+  [ "$BOX_X" -ge 1920 ] && [ $((BOX_X + BOX_W)) -le 3840 ] && [ "$BOX_Y" -ge 0 ] &&
+    [ $((BOX_Y + BOX_H)) -le 1080 ] ||
+    fail "the question box ($BOX_KIND ${BOX_W}x${BOX_H} at $BOX_X,$BOX_Y) is not on RIGHT"
+  say "   $BOX_KIND ${BOX_W}x${BOX_H} at $BOX_X,$BOX_Y, on RIGHT (the match window ${MW}x${MH} at $MX,$MY)"
+  quit_game
 }
 
 # The match's question box, Escape in the match: sets BOX (its window).
@@ -356,7 +367,7 @@ dead_window_manager() {
   screen 1680 1050
   DISPLAY=$DISP xmessage -geometry +0+0 "window manager" >/dev/null 2>&1 &
   wm=$!
-  PIDS+=($wm)
+  PIDS+=("$wm")
   poll 10 window_shown xmessage || fail "no stand-in window manager window"
   dead=$(find_window xmessage)
   DISPLAY=$DISP xprop -root -f _NET_SUPPORTING_WM_CHECK 32x -set _NET_SUPPORTING_WM_CHECK "$dead"
