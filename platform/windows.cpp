@@ -1,5 +1,6 @@
-// Windows, the one event queue, window timers and message boxes. Menu
-// windows are FLTK windows; the match window is an SDL window. The X
+// Windows, the one event queue and window timers (message boxes are in
+// message_boxes.cpp). Menu windows are FLTK windows; the match window is
+// an SDL window. The X
 // display is opened only when an FLTK window or box is really needed, so
 // that pure SDL programs run without one.
 #include "platform/windows.h"
@@ -12,8 +13,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <deque>
 
 #include "platform/desktop.h"
 #include "platform/internal.h"
@@ -304,7 +303,7 @@ int screenFound() {
 // A menu window in the game's units, the match window in pixels.
 bool windowGeometry(int number, int& x, int& y, int& w, int& h) {
   if (!windowOnScreen(number, x, y, w, h)) return false;
-  if (windowRegistry[number].fl) {
+  if (menuWindowWidget(number)) {
     x = menuUnits(x);
     y = menuUnits(y);
     w = menuUnits(w);
