@@ -5,9 +5,9 @@
 
 typedef struct _XDisplay Display;
 
-// monitor.cpp: the primary monitor as the X server lists it (RandR's
-// primary, else the first listed, else the whole screen).
-bool primaryMonitorOf(Display* display, int& x, int& y, int& w, int& h);
+// monitor.cpp: the primary monitor in the X server's RandR monitor list
+// (RandR's primary, else the first listed); false without RandR 1.5.
+bool randrPrimaryMonitor(Display* display, int& x, int& y, int& w, int& h);
 
 // menu_scale.cpp. The game lays the menus out in units of a 96 dpi
 // screen; they are drawn menuScale() times as large: Xft.dpi / 96, or
@@ -20,9 +20,9 @@ constexpr int settingUnset = 0, settingUsed = 1, settingNotANumber = 2;
 double menuScaleFor(const char* setting, const char* xftDpi, int monitorW, int monitorH,
                     int* stateOfSetting = nullptr);
 // Reads the scale afresh for the display: the environment, the root
-// window's resources and the primary monitor (once when the menus' display
-// opens; tests again after changing them).
-void readMenuScale(Display* display);
+// window's resources and the size of the primary monitor (0 when unknown);
+// once when the menus' display opens, by tests again after changing them.
+void readMenuScale(Display* display, int monitorW, int monitorH);
 // Game units to screen pixels and back (exact for values that came from
 // menuPixels). Edges rather than sizes are scaled, so controls that meet
 // in the game's layout still meet on the screen.

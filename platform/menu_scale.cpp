@@ -91,13 +91,11 @@ double menuScaleFor(const char* setting, const char* xftDpi, int monitorW, int m
   return factor;
 }
 
-void readMenuScale(Display* display) {
+void readMenuScale(Display* display, int monitorW, int monitorH) {
   std::string dpi = xftDpiOf(display);
-  int x = 0, y = 0, w = 0, h = 0;
-  if (!primaryMonitorOf(display, x, y, w, h)) w = h = 0;
   const char* setting = std::getenv("KAPERWIND_SCALE");
   int state = settingUnset;
-  scale = menuScaleFor(setting, dpi.empty() ? nullptr : dpi.c_str(), w, h, &state);
+  scale = menuScaleFor(setting, dpi.empty() ? nullptr : dpi.c_str(), monitorW, monitorH, &state);
   if (state == settingNotANumber) {
     std::fprintf(stderr, "KAPERWIND_SCALE is not a number (1 to 4): the menus follow the desktop\n");
     std::fflush(stderr);

@@ -10,9 +10,18 @@
 
 namespace {
 
-bool fromRandr(Display* display, int& x, int& y, int& w, int& h) {
-  int event = 0, error = 0, count = 0;
-  if (!XRRQueryExtension(display, &event, &error)) return false;
+// A server older than RandR 1.5 answers the monitor list with an error.
+bool hasMonitorList(Display* display) {
+  int event = 0, error = 0, major = 0, minor = 0;
+  return XRRQueryExtension(display, &event, &error) && XRRQueryVersion(display, &major, &minor) &&
+         (major > 1 || (major == 1 && minor >= 5));
+}
+
+}  // namespace
+
+bool randrPrimaryMonitor(Display* display, int& x, int& y, int& w, int& h) {
+  int count = 0;
+  if (!hasMonitorList(display)) return false;
   XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
   if (!monitors) return false;
   // The primary one, or the first the server lists where none is marked.
@@ -31,10 +40,19 @@ bool fromRandr(Display* display, int& x, int& y, int& w, int& h) {
   return found;
 }
 
+namespace {
+
 bool fromX11(int& x, int& y, int& w, int& h) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
-  bool found = primaryMonitorOf(display, x, y, w, h);
+  bool found = randrPrimaryMonitor(display, x, y, w, h);
+  if (!found) {
+    int screen = DefaultScreen(display);
+    x = y = 0;
+    w = DisplayWidth(display, screen);
+    h = DisplayHeight(display, screen);
+    found = w > 0 && h > 0;
+  }
   XCloseDisplay(display);
   return found;
 }
@@ -55,15 +73,6 @@ bool onX11() {
 }
 
 }  // namespace
-
-bool primaryMonitorOf(Display* display, int& x, int& y, int& w, int& h) {
-  if (fromRandr(display, x, y, w, h)) return true;
-  int screen = DefaultScreen(display);
-  x = y = 0;
-  w = DisplayWidth(display, screen);
-  h = DisplayHeight(display, screen);
-  return w > 0 && h > 0;
-}
 
 bool primaryMonitor(int& x, int& y, int& w, int& h) {
   // SDL's dummy driver (tests, the benchmark) has a screen of its own.

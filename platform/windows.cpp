@@ -205,7 +205,9 @@ bool ensureFltkDisplay() {
 
 void applyMenuScale() {
   if (!fltkOpen) return;
-  readMenuScale(fl_display);
+  int x = 0, y = 0, w = 0, h = 0;
+  if (!menuMonitor(x, y, w, h)) w = h = 0;
+  readMenuScale(fl_display, w, h);
   // FLTK's sizes are pixels; widgets take these when they are made.
   FL_NORMAL_SIZE = menuPixels(11);
   Fl::scrollbar_size(menuPixels(16));
@@ -213,7 +215,11 @@ void applyMenuScale() {
 }
 
 bool menuMonitor(int& x, int& y, int& w, int& h) {
-  return ensureFltkDisplay() && primaryMonitorOf(fl_display, x, y, w, h);
+  if (!ensureFltkDisplay()) return false;
+  if (randrPrimaryMonitor(fl_display, x, y, w, h)) return true;
+  // A server without RandR 1.5: FLTK's first Xinerama screen, or the whole screen.
+  Fl::screen_xywh(x, y, w, h, 0);
+  return w > 0 && h > 0;
 }
 
 bool fltkDisplayOpen() { return fltkOpen; }
