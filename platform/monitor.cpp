@@ -6,12 +6,22 @@
 #include <X11/extensions/Xrandr.h>
 
 #include "platform/windows.h"
+#include "platform/desktop.h"
 
 namespace {
 
-bool fromRandr(Display* display, int& x, int& y, int& w, int& h) {
-  int event = 0, error = 0, count = 0;
-  if (!XRRQueryExtension(display, &event, &error)) return false;
+// A server older than RandR 1.5 answers the monitor list with an error.
+bool hasMonitorList(Display* display) {
+  int event = 0, error = 0, major = 0, minor = 0;
+  return XRRQueryExtension(display, &event, &error) && XRRQueryVersion(display, &major, &minor) &&
+         (major > 1 || (major == 1 && minor >= 5));
+}
+
+}  // namespace
+
+bool randrPrimaryMonitor(Display* display, int& x, int& y, int& w, int& h) {
+  int count = 0;
+  if (!hasMonitorList(display)) return false;
   XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
   if (!monitors) return false;
   // The primary one, or the first the server lists where none is marked.
@@ -30,10 +40,12 @@ bool fromRandr(Display* display, int& x, int& y, int& w, int& h) {
   return found;
 }
 
+namespace {
+
 bool fromX11(int& x, int& y, int& w, int& h) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
-  bool found = fromRandr(display, x, y, w, h);
+  bool found = randrPrimaryMonitor(display, x, y, w, h);
   if (!found) {
     int screen = DefaultScreen(display);
     x = y = 0;

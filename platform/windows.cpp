@@ -1,20 +1,20 @@
-// Windows, the one event queue, window timers and message boxes. Menu
-// windows are FLTK windows; the match window is an SDL window. The X
+// Windows, the one event queue and window timers (message boxes are in
+// message_boxes.cpp). Menu windows are FLTK windows; the match window is
+// an SDL window. The X
 // display is opened only when an FLTK window or box is really needed, so
 // that pure SDL programs run without one.
 #include "platform/windows.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
-#include <FL/fl_ask.H>
+#include <FL/Fl_RGB_Image.H>
 #include <FL/x.H>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <deque>
 
+#include "platform/desktop.h"
 #include "platform/internal.h"
 #include "platform/screen.h"
 #include "platform/window_registry.h"
@@ -33,8 +33,6 @@ bool fltkOpen = false;
 bool fltkFailed = false;
 bool manualClock = false;
 long long manualMs = 0;
-std::vector<int> scriptedAnswers;
-std::vector<std::string> boxLog;
 
 void queueCloseRequest(int number) {
   auto found = windowRegistry.find(number);
@@ -79,12 +77,32 @@ int takeEvent() {
   return lastEvent.kind;
 }
 
+// An open window's client area in screen pixels.
+bool windowOnScreen(int number, int& x, int& y, int& w, int& h) {
+  auto found = windowRegistry.find(number);
+  if (found == windowRegistry.end()) return false;
+  if (found->second.sdl) {
+    SDL_GetWindowPosition(found->second.sdl, &x, &y);
+    SDL_GetWindowSize(found->second.sdl, &w, &h);
+    return true;
+  }
+  Fl_Double_Window* window = found->second.fl;
+  x = window->x();
+  y = window->y();
+  w = window->w();
+  h = window->h();
+  return true;
+}
+
+// Where a window of w x h screen pixels stands centred on its owner, or
+// on the primary monitor without one.
 void placeCentred(int owner, int w, int h, int& x, int& y) {
-  int ox = 0, oy = 0, ow = desktopWidth(), oh = desktopHeight();
-  if (owner != noOwner && !windowGeometry(owner, ox, oy, ow, oh)) {
+  int ox = 0, oy = 0, ow = w, oh = h;
+  bool onOwner = owner != noOwner && windowOnScreen(owner, ox, oy, ow, oh);
+  if (!onOwner && !(fltkOpen ? menuMonitor(ox, oy, ow, oh) : primaryMonitor(ox, oy, ow, oh))) {
     ox = oy = 0;
-    ow = desktopWidth();
-    oh = desktopHeight();
+    ow = w;
+    oh = h;
   }
   x = ox + (ow - w) / 2;
   y = oy + (oh - h) / 2;
@@ -123,9 +141,19 @@ void limitTitleBar(Fl_Double_Window* window, int flags) {
                   reinterpret_cast<unsigned char*>(hints), 5);
 }
 
+// The game's sizes and places are those of a 96 dpi screen: on a scaled
+// desktop the window is as many times larger.
 int openMenuWindow(int number, int x, int y, int w, int h, const std::string& title,
                    int flags, int owner) {
   if (!ensureFltkDisplay()) return 0;
+  w = menuPixels(w);
+  h = menuPixels(h);
+  if (flags & windowCentred) {
+    placeCentred(owner, w, h, x, y);
+  } else {
+    x = menuPixels(x);
+    y = menuPixels(y);
+  }
   Fl_Group::current(nullptr);
   auto* window = new Fl_Double_Window(x, y, w, h);
   window->end();
@@ -150,77 +178,6 @@ int openMenuWindow(int number, int x, int y, int w, int h, const std::string& ti
   return 1;
 }
 
-int answerFromScript(const std::string& title, const std::string& text) {
-  int answer = scriptedAnswers.front();
-  scriptedAnswers.erase(scriptedAnswers.begin());
-  boxLog.push_back(title + "|" + text);
-  return answer == messageYes ? messageYes : messageNo;
-}
-
-SDL_Window* anyGameWindow() {
-  for (auto& entry : windowRegistry)
-    if (entry.second.sdl) return entry.second.sdl;
-  return nullptr;
-}
-
-// Without any display a player who started the game from a terminal
-// still learns what the box would have said.
-void reportUnshownBox(const std::string& title, const std::string& text) {
-  std::string line = title + ": " + text;
-  std::replace(line.begin(), line.end(), '\n', ' ');
-  std::replace(line.begin(), line.end(), '\r', ' ');
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
-}
-
-int fltkMessageBox(const std::string& title, const std::string& text, int flags) {
-  if (!ensureFltkDisplay()) {
-    reportUnshownBox(title, text);
-    return messageNo;
-  }
-  fl_message_title(title.c_str());
-  if (flags & messageYesNo) {
-    // Button 0 is the Escape answer, button 1 the Return default.
-    return fl_choice("%s", "Nein", "Ja", nullptr, text.c_str()) == 1 ? messageYes : messageNo;
-  }
-  fl_close = "OK";  // the one button of fl_alert and fl_message, "Close" by default
-  if (flags & messageIconError)
-    fl_alert("%s", text.c_str());
-  else
-    fl_message("%s", text.c_str());
-  return messageYes;
-}
-
-int sdlMessageBox(SDL_Window* parent, const std::string& title, const std::string& text,
-                  int flags) {
-  SDL_MessageBoxButtonData yesNo[] = {
-      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, messageNo, "Nein"},
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, messageYes, "Ja"}};
-  SDL_MessageBoxButtonData ok[] = {
-      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
-       messageYes, "OK"}};
-  bool question = flags & messageYesNo;
-  SDL_MessageBoxData box{};
-  box.flags = (flags & messageIconError) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-  box.window = parent;
-  box.title = title.c_str();
-  box.message = text.c_str();
-  box.numbuttons = question ? 2 : 1;
-  box.buttons = question ? yesNo : ok;
-  // Under the dummy driver SDL still tries its X11 box in a child
-  // process, which crashes there without core fonts: skip it.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && SDL_strcmp(driver, "dummy") == 0) return fltkMessageBox(title, text, flags);
-  int pressed = -1;
-  int result = SDL_ShowMessageBox(&box, &pressed);
-  // The match did not answer pings while the box was open.
-  pumpSdlEvents();
-  // SDL's X11 box needs core X fonts that many desktops lack; a question
-  // that can never be answered Yes would lock the player in the match.
-  if (result != 0) return fltkMessageBox(title, text, flags);
-  return pressed == messageYes ? messageYes : messageNo;
-}
-
 }  // namespace
 
 bool ensureFltkDisplay() {
@@ -233,16 +190,36 @@ bool ensureFltkDisplay() {
     return false;
   }
   fl_open_display(display);
+  watchXErrors(fl_display);
   // The menus are laid out for an 8-point Arial-like dialog font at 96 dpi;
   // FLTK's default sans face is too wide for their labels and buttons.
   Fl::set_font(FL_HELVETICA, " Liberation Sans");
   Fl::set_font(FL_HELVETICA_BOLD, "BLiberation Sans");
   Fl::set_font(FL_HELVETICA_ITALIC, "ILiberation Sans");
   Fl::set_font(FL_HELVETICA_BOLD_ITALIC, "PLiberation Sans");
-  FL_NORMAL_SIZE = 11;
   Fl::scheme("gtk+");
   fltkOpen = true;
+  applyMenuScale();
   return true;
+}
+
+void applyMenuScale() {
+  if (!fltkOpen) return;
+  int x = 0, y = 0, w = 0, h = 0;
+  if (!menuMonitor(x, y, w, h)) w = h = 0;
+  readMenuScale(fl_display, w, h);
+  // FLTK's sizes are pixels; widgets take these when they are made.
+  FL_NORMAL_SIZE = menuPixels(11);
+  Fl::scrollbar_size(menuPixels(16));
+  Fl_RGB_Image::RGB_scaling(FL_RGB_SCALING_BILINEAR);
+}
+
+bool menuMonitor(int& x, int& y, int& w, int& h) {
+  if (!ensureFltkDisplay()) return false;
+  if (randrPrimaryMonitor(fl_display, x, y, w, h)) return true;
+  // A server without RandR 1.5: FLTK's first Xinerama screen, or the whole screen.
+  Fl::screen_xywh(x, y, w, h, 0);
+  return w > 0 && h > 0;
 }
 
 bool fltkDisplayOpen() { return fltkOpen; }
@@ -251,12 +228,9 @@ int openWindow(int number, int x, int y, int w, int h, const std::string& title,
                int owner) {
   closeWindow(number);
   if (w < 1 || h < 1) return 0;
-  if (flags & windowCentred) {
-    if (!(flags & windowGame) && !ensureFltkDisplay()) return 0;
-    placeCentred(owner, w, h, x, y);
-  }
-  if (flags & windowGame) return openGameWindow(number, x, y, w, h, title, flags);
-  return openMenuWindow(number, x, y, w, h, title, flags, owner);
+  if (!(flags & windowGame)) return openMenuWindow(number, x, y, w, h, title, flags, owner);
+  if (flags & windowCentred) placeCentred(owner, w, h, x, y);
+  return openGameWindow(number, x, y, w, h, title, flags);
 }
 
 void closeWindow(int number) {
@@ -332,19 +306,15 @@ int screenFound() {
   return 1;
 }
 
+// A menu window in the game's units, the match window in pixels.
 bool windowGeometry(int number, int& x, int& y, int& w, int& h) {
-  auto found = windowRegistry.find(number);
-  if (found == windowRegistry.end()) return false;
-  if (found->second.sdl) {
-    SDL_GetWindowPosition(found->second.sdl, &x, &y);
-    SDL_GetWindowSize(found->second.sdl, &w, &h);
-    return true;
+  if (!windowOnScreen(number, x, y, w, h)) return false;
+  if (menuWindowWidget(number)) {
+    x = menuUnits(x);
+    y = menuUnits(y);
+    w = menuUnits(w);
+    h = menuUnits(h);
   }
-  Fl_Double_Window* window = found->second.fl;
-  x = window->x();
-  y = window->y();
-  w = window->w();
-  h = window->h();
   return true;
 }
 
@@ -419,20 +389,5 @@ void useManualClock(bool on) {
 void advanceManualClock(int ms) {
   if (ms > 0) manualMs += ms;
 }
-
-// Message boxes.
-
-int messageBox(const std::string& title, const std::string& text, int flags) {
-  if (!scriptedAnswers.empty()) return answerFromScript(title, text);
-  if (SDL_Window* parent = anyGameWindow()) return sdlMessageBox(parent, title, text, flags);
-  return fltkMessageBox(title, text, flags);
-}
-
-void scriptMessageBoxes(const std::vector<int>& answers) {
-  scriptedAnswers = answers;
-  boxLog.clear();
-}
-
-const std::vector<std::string>& messageBoxLog() { return boxLog; }
 
 void simulateCloseRequest(int window) { queueCloseRequest(window); }

@@ -2,14 +2,16 @@
 // FLTK windows with controls at absolute positions; a window opened with
 // windowGame is the SDL match window (borderless, for the sprite screen).
 // Every event of both reaches the game through one queue: waitEvent and
-// pollEvent.
+// pollEvent. Menu windows, their controls and fonts are given in units of
+// a 96 dpi screen and drawn larger on a scaled desktop (Xft.dpi / 96, or
+// KAPERWIND_SCALE); the game only ever sees its own units.
 #pragma once
 #include <string>
 #include <vector>
 
 // openWindow flags.
 constexpr int windowCloseBox = 1;     // title bar with a close box
-constexpr int windowCentred = 2;      // centred on the owner (or the screen)
+constexpr int windowCentred = 2;      // centred on the owner (or the primary monitor)
 constexpr int windowBorderless = 4;
 constexpr int windowGame = 8;         // the SDL match window
 constexpr int noOwner = -1;
@@ -108,9 +110,12 @@ void setControlFont(int number, int font);  // font number of loadFont
 int controlExists(int number);
 int imageHandle(int image);  // what an image box takes to show image
 bool controlGeometry(int number, int& x, int& y, int& w, int& h);  // in its window
-bool windowGeometry(int number, int& x, int& y, int& w, int& h);   // client area on screen
+// Client area on the screen: a menu window's in the game's units, the
+// match window's in pixels.
+bool windowGeometry(int number, int& x, int& y, int& w, int& h);
 
-// Message boxes. Returns messageYes for Yes or OK, messageNo otherwise.
+// Message boxes, in the middle of the primary monitor (over the match: of
+// the match window). Returns messageYes for Yes or OK, messageNo otherwise.
 constexpr int messageOk = 0;
 constexpr int messageYesNo = 1;
 constexpr int messageIconQuestion = 2;

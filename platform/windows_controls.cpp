@@ -18,6 +18,7 @@
 
 #include <algorithm>
 
+#include "platform/desktop.h"
 #include "platform/internal.h"
 #include "platform/windows.h"
 #include "platform/window_registry.h"
@@ -75,16 +76,27 @@ void forgetControlsInside(Fl_Widget* widget) {
   if (lastParent && lastParent->inside(widget)) lastParent = nullptr;
 }
 
-// The place of a new control: false when there is no open menu window.
+// The place of a new control in its window, in the game's units: false
+// when there is no open menu window.
 bool placeControl(int number, int& x, int& y) {
   removeControl(number);
   if (!currentParent) return false;
   Fl_Group::current(nullptr);
   if (!currentParent->as_window()) {
-    x += currentParent->x();
-    y += currentParent->y();
+    x += menuUnits(currentParent->x());
+    y += menuUnits(currentParent->y());
   }
   return true;
+}
+
+struct Rect {
+  int x, y, w, h;
+};
+
+// The same place on the screen, at the menus' scale.
+Rect onScreen(int x, int y, int w, int h) {
+  int left = menuPixels(x), top = menuPixels(y);
+  return {left, top, menuPixels(x + w) - left, menuPixels(y + h) - top};
 }
 
 Control& addControl(int number, int kind, Fl_Widget* widget, int x, int y, int w, int h,
@@ -128,9 +140,9 @@ class TitledFrame : public Fl_Box {
     fl_measure(label(), tw, th);
     Fl_Color back = parent() ? parent()->color() : FL_BACKGROUND_COLOR;
     fl_color(back);
-    fl_rectf(x() + 6, y(), tw + 4, labelsize() + 1);
+    fl_rectf(x() + menuPixels(6), y(), tw + menuPixels(4), labelsize() + 1);
     fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
-    fl_draw(label(), x() + 8, y(), tw, labelsize() + 1, FL_ALIGN_LEFT);
+    fl_draw(label(), x() + menuPixels(8), y(), tw, labelsize() + 1, FL_ALIGN_LEFT);
   }
 };
 
@@ -173,15 +185,15 @@ std::string labelText(const std::string& text) {
 }
 
 SpinBox::SpinBox(int x, int y, int w, int h) : Fl_Group(x, y, w, h) {
-  int bw = h < 20 ? 14 : 16;
+  int bw = menuPixels(menuUnits(h) < 20 ? 14 : 16);
   shown = new Fl_Box(x, y, w - bw, h);
   shown->box(FL_DOWN_BOX);
   shown->color(FL_BACKGROUND2_COLOR);
   shown->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
   up = new Fl_Repeat_Button(x + w - bw, y, bw, h / 2, "@-18>");
   down = new Fl_Repeat_Button(x + w - bw, y + h / 2, bw, h - h / 2, "@-12>");
-  up->labelsize(8);
-  down->labelsize(8);
+  up->labelsize(menuPixels(8));
+  down->labelsize(menuPixels(8));
   up->callback(arrowCallback, this);
   down->callback(arrowCallback, this);
   end();
@@ -212,7 +224,8 @@ void SpinBox::setRange(int low, int high) {
 }
 
 ColumnView::ColumnView(int x, int y, int w, int h) : Fl_Group(x, y, w, h) {
-  rowsView = new Fl_Hold_Browser(x, y + headHeight, w, h - headHeight);
+  int head = menuPixels(headHeight);
+  rowsView = new Fl_Hold_Browser(x, y + head, w, h - head);
   end();
 }
 
@@ -226,7 +239,7 @@ void ColumnView::setColumns(const std::vector<std::string>& titles, const std::v
   for (size_t i = 0; i < titles.size(); ++i) {
     int width = i + 1 < titles.size() ? widths[i] : std::max(widths[i], x() + w() - left);
     Fl_Group::current(nullptr);
-    auto* head = new Fl_Box(left, y(), std::min(width, x() + w() - left), headHeight);
+    auto* head = new Fl_Box(left, y(), std::min(width, x() + w() - left), menuPixels(headHeight));
     head->box(FL_THIN_UP_BOX);
     head->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
     head->copy_label((" " + labelText(titles[i])).c_str());
@@ -276,7 +289,8 @@ void removeTabs(Fl_Tabs* tabs) {
 void addTab(Control& panel, const std::string& title) {
   auto* tabs = static_cast<Fl_Tabs*>(panel.widget);
   Fl_Group::current(nullptr);
-  auto* tab = new Fl_Group(tabs->x(), tabs->y() + tabHeight, tabs->w(), tabs->h() - tabHeight);
+  Rect r = onScreen(panel.x, panel.y + tabHeight, panel.w, panel.h - tabHeight);
+  auto* tab = new Fl_Group(r.x, r.y, r.w, r.h);
   tab->end();
   tab->copy_label(labelText(title).c_str());
   if (tabs->children() > 0) tab->hide();
@@ -303,6 +317,7 @@ void forgetParentsOfWindow(int window) {
   lastKind = -1;
 }
 
+// Only what the box can show of the picture, scaled once and smoothly.
 void showImage(Control& control) {
   auto* view = static_cast<ImageView*>(control.widget);
   int w = 0, h = 0;
@@ -310,15 +325,25 @@ void showImage(Control& control) {
   delete control.picture;
   control.picture = nullptr;
   control.imageLoaded = pixels != nullptr;
-  if (pixels && w > 0 && h > 0) {
+  int cw = std::min(w, control.w), ch = std::min(h, control.h);
+  if (pixels && cw > 0 && ch > 0) {
     control.shownVersion = imageVersion(control.image);
-    control.rgb.resize(static_cast<size_t>(w) * h * 3);
-    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) {
-      control.rgb[i * 3] = (pixels[i] >> 16) & 255;
-      control.rgb[i * 3 + 1] = (pixels[i] >> 8) & 255;
-      control.rgb[i * 3 + 2] = pixels[i] & 255;
+    control.rgb.resize(static_cast<size_t>(cw) * ch * 3);
+    unsigned char* out = control.rgb.data();
+    for (int row = 0; row < ch; ++row) {
+      for (int column = 0; column < cw; ++column) {
+        unsigned pixel = pixels[static_cast<size_t>(row) * w + column];
+        *out++ = (pixel >> 16) & 255;
+        *out++ = (pixel >> 8) & 255;
+        *out++ = pixel & 255;
+      }
     }
-    control.picture = new Fl_RGB_Image(control.rgb.data(), w, h, 3);
+    control.picture = new Fl_RGB_Image(control.rgb.data(), cw, ch, 3);
+    if (menuScale() != 1) {
+      Fl_Image* larger = control.picture->copy(menuPixels(cw), menuPixels(ch));
+      delete control.picture;
+      control.picture = static_cast<Fl_RGB_Image*>(larger);
+    }
   }
   view->picture = control.picture;
   view->redraw();
@@ -349,7 +374,8 @@ void selectWindowForControls(int window) {
 
 void button(int number, int x, int y, int w, int h, const std::string& text) {
   if (!placeControl(number, x, y)) return;
-  auto* widget = new Fl_Button(x, y, w, h);
+  Rect r = onScreen(x, y, w, h);
+  auto* widget = new Fl_Button(r.x, r.y, r.w, r.h);
   // A text wider than its button takes a second line instead of spilling over.
   widget->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE | FL_ALIGN_WRAP | FL_ALIGN_CLIP);
   setLabel(widget, addControl(number, kindButton, widget, x, y, w, h), text);
@@ -357,7 +383,8 @@ void button(int number, int x, int y, int w, int h, const std::string& text) {
 
 void label(int number, int x, int y, int w, int h, const std::string& text, int flags) {
   if (!placeControl(number, x, y)) return;
-  auto* widget = new TextLabel(x, y, w, h);
+  Rect r = onScreen(x, y, w, h);
+  auto* widget = new TextLabel(r.x, r.y, r.w, r.h);
   widget->box(FL_NO_BOX);
   Fl_Align side = (flags & labelCentred) ? FL_ALIGN_TOP : FL_ALIGN_TOP_LEFT;
   widget->align(side | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
@@ -366,13 +393,15 @@ void label(int number, int x, int y, int w, int h, const std::string& text, int 
 
 void frame(int number, int x, int y, int w, int h, const std::string& title) {
   if (!placeControl(number, x, y)) return;
-  auto* widget = new TitledFrame(x, y, w, h);
+  Rect r = onScreen(x, y, w, h);
+  auto* widget = new TitledFrame(r.x, r.y, r.w, r.h);
   setLabel(widget, addControl(number, kindFrame, widget, x, y, w, h), title);
 }
 
 void container(int number, int x, int y, int w, int h) {
   if (!placeControl(number, x, y)) return;
-  auto* widget = new Fl_Group(x, y, w, h);
+  Rect r = onScreen(x, y, w, h);
+  auto* widget = new Fl_Group(r.x, r.y, r.w, r.h);
   widget->end();
   widget->box(FL_FLAT_BOX);
   addControl(number, kindContainer, widget, x, y, w, h);
@@ -381,7 +410,8 @@ void container(int number, int x, int y, int w, int h) {
 
 void panel(int number, int x, int y, int w, int h) {
   if (!placeControl(number, x, y)) return;
-  auto* widget = new Fl_Tabs(x, y, w, h);
+  Rect r = onScreen(x, y, w, h);
+  auto* widget = new Fl_Tabs(r.x, r.y, r.w, r.h);
   widget->end();
   addControl(number, kindPanel, widget, x, y, w, h);
 }
@@ -390,19 +420,22 @@ void endContainer() { currentParent = windowGroup(currentWindow); }
 
 void listView(int number, int x, int y, int w, int h) {
   if (!placeControl(number, x, y)) return;
-  auto* widget = new Fl_Hold_Browser(x, y, w, h);
+  Rect r = onScreen(x, y, w, h);
+  auto* widget = new Fl_Hold_Browser(r.x, r.y, r.w, r.h);
   addControl(number, kindList, widget, x, y, w, h);
 }
 
 void comboBox(int number, int x, int y, int w, int h) {
   if (!placeControl(number, x, y)) return;
-  auto* widget = new Fl_Choice(x, y, w, h);
+  Rect r = onScreen(x, y, w, h);
+  auto* widget = new Fl_Choice(r.x, r.y, r.w, r.h);
   addControl(number, kindCombo, widget, x, y, w, h);
 }
 
 void spinField(int number, int x, int y, int w, int h, int minimum, int maximum) {
   if (!placeControl(number, x, y)) return;
-  auto* widget = new SpinBox(x, y, w, h);
+  Rect r = onScreen(x, y, w, h);
+  auto* widget = new SpinBox(r.x, r.y, r.w, r.h);
   widget->setRange(minimum, maximum);
   widget->setValue(minimum);
   addControl(number, kindSpin, widget, x, y, w, h);
@@ -410,14 +443,16 @@ void spinField(int number, int x, int y, int w, int h, int minimum, int maximum)
 
 void optionButton(int number, int x, int y, int w, int h, const std::string& text) {
   if (!placeControl(number, x, y)) return;
-  auto* widget = new Fl_Round_Button(x, y, w, h);
+  Rect r = onScreen(x, y, w, h);
+  auto* widget = new Fl_Round_Button(r.x, r.y, r.w, r.h);
   widget->type(FL_TOGGLE_BUTTON);
   setLabel(widget, addControl(number, kindOption, widget, x, y, w, h), text);
 }
 
 void textField(int number, int x, int y, int w, int h, const std::string& text) {
   if (!placeControl(number, x, y)) return;
-  auto* widget = new Fl_Input(x, y, w, h);
+  Rect r = onScreen(x, y, w, h);
+  auto* widget = new Fl_Input(r.x, r.y, r.w, r.h);
   widget->when(FL_WHEN_CHANGED);
   widget->value(text.c_str());
   addControl(number, kindText, widget, x, y, w, h);
@@ -425,7 +460,8 @@ void textField(int number, int x, int y, int w, int h, const std::string& text) 
 
 void trackBar(int number, int x, int y, int w, int h, int minimum, int maximum) {
   if (!placeControl(number, x, y)) return;
-  auto* widget = new Fl_Slider(x, y, w, h);
+  Rect r = onScreen(x, y, w, h);
+  auto* widget = new Fl_Slider(r.x, r.y, r.w, r.h);
   widget->type(FL_HOR_NICE_SLIDER);
   widget->bounds(minimum, std::max(minimum, maximum));
   widget->step(1);
@@ -435,7 +471,8 @@ void trackBar(int number, int x, int y, int w, int h, int minimum, int maximum) 
 
 void imageBox(int number, int x, int y, int w, int h, int image, int flags) {
   if (!placeControl(number, x, y)) return;
-  auto* widget = new ImageView(x, y, w, h);
+  Rect r = onScreen(x, y, w, h);
+  auto* widget = new ImageView(r.x, r.y, r.w, r.h);
   widget->box((flags & imageBorderSunken) ? FL_DOWN_BOX : FL_FLAT_BOX);
   Control& control = addControl(number, kindImage, widget, x, y, w, h);
   control.image = image;
@@ -444,7 +481,8 @@ void imageBox(int number, int x, int y, int w, int h, int image, int flags) {
 
 void separator(int number, int x, int y, int w, int h, int flags) {
   if (!placeControl(number, x, y)) return;
-  auto* widget = new Fl_Box(x, y, w, h);
+  Rect r = onScreen(x, y, w, h);
+  auto* widget = new Fl_Box(r.x, r.y, r.w, r.h);
   if (flags == separatorThin) {
     widget->box(FL_FLAT_BOX);
     widget->color(FL_DARK3);
@@ -456,10 +494,11 @@ void separator(int number, int x, int y, int w, int h, int flags) {
 
 void columnList(int number, int x, int y, int w, int h, const std::string& title, int width) {
   if (!placeControl(number, x, y)) return;
-  auto* widget = new ColumnView(x, y, w, h);
+  Rect r = onScreen(x, y, w, h);
+  auto* widget = new ColumnView(r.x, r.y, r.w, r.h);
   Control& control = addControl(number, kindColumns, widget, x, y, w, h, widget->rowsView);
   control.columnTitles = {title};
-  control.columnWidths = {width, 0};
+  control.columnWidths = {menuPixels(width), 0};  // screen pixels, for FLTK
   widget->rowsView->column_widths(control.columnWidths.data());
   widget->setColumns(control.columnTitles, control.columnWidths);
 }
@@ -470,7 +509,7 @@ void addColumn(int number, int position, const std::string& title, int width) {
   Control& control = found->second;
   size_t at = std::min(static_cast<size_t>(std::max(position, 0)), control.columnTitles.size());
   control.columnTitles.insert(control.columnTitles.begin() + at, title);
-  control.columnWidths.insert(control.columnWidths.begin() + at, width);
+  control.columnWidths.insert(control.columnWidths.begin() + at, menuPixels(width));
   auto* view = static_cast<ColumnView*>(control.widget);
   view->rowsView->column_widths(control.columnWidths.data());
   view->setColumns(control.columnTitles, control.columnWidths);

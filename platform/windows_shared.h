@@ -33,12 +33,12 @@ struct Control {
   int window = -1;
   Fl_Widget* widget = nullptr;       // the outermost widget, removed with the control
   Fl_Widget* eventWidget = nullptr;  // the widget whose callback reports the control
-  int x = 0, y = 0, w = 0, h = 0;    // in the window (parent offset included)
+  int x = 0, y = 0, w = 0, h = 0;    // in the window (parent offset included), game units
   std::string text;
   std::vector<std::string> items;                // list and drop-down entries
   std::vector<std::vector<std::string>> rows;    // column list cells
   std::vector<std::string> columnTitles;
-  std::vector<int> columnWidths;                 // 0-terminated for Fl_Browser
+  std::vector<int> columnWidths;                 // screen pixels, 0-terminated for Fl_Browser
   int optionGroup = 0;
   int image = -1;
   unsigned shownVersion = 0;
@@ -53,6 +53,11 @@ extern std::map<int, Control> controlRegistry;
 // windows.cpp
 bool ensureFltkDisplay();  // opens the X display on first use; false without one
 bool fltkDisplayOpen();
+// Reads the menus' scale (desktop.h) afresh and sets FLTK's sizes by it;
+// done when the display opens, by tests again after changing the desktop.
+void applyMenuScale();
+// The primary monitor of the menus' display, in screen pixels.
+bool menuMonitor(int& x, int& y, int& w, int& h);
 void setWindowTitle(int number, const std::string& title);
 // A number between two arrow buttons; it cannot be typed into.
 class SpinBox : public Fl_Group {
@@ -73,7 +78,7 @@ class SpinBox : public Fl_Group {
 // A list with a row of column titles above it.
 class ColumnView : public Fl_Group {
  public:
-  static constexpr int headHeight = 20;
+  static constexpr int headHeight = 20;  // in the game's units, as tabHeight
   Fl_Hold_Browser* rowsView;
   std::vector<Fl_Box*> heads;
   ColumnView(int x, int y, int w, int h);

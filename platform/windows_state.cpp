@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/desktop.h"
 #include "platform/drawing.h"
 #include "platform/windows.h"
 #include "platform/windows_shared.h"
@@ -318,8 +319,8 @@ void setControlFont(int number, int font) {
   Control* control = findControl(number);
   int points = fontPoints(font);
   if (!control || points < 1) return;
-  // Menu controls are laid out for a 96 dpi screen.
-  Fl_Fontsize size = points * 96 / 72;
+  // Menu controls are laid out for a 96 dpi screen, and drawn at the menus' scale.
+  Fl_Fontsize size = menuPixels(points * 96 / 72);
   Fl_Widget* widget = control->widget;
   widget->labelsize(size);
   if (auto* input = dynamic_cast<Fl_Input_*>(widget)) input->textsize(size);
