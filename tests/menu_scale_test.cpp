@@ -127,7 +127,9 @@ void run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0
 
 // The primary monitor left or right; the other beside it.
 void useMonitors(bool primaryLeft) {
-  std::system("xrandr --delmonitor LEFT >/dev/null 2>&1; xrandr --delmonitor RIGHT >/dev/null 2>&1");
+  // Either may be missing: its removal fails, and that is fine.
+  if (std::system("xrandr --delmonitor LEFT >/dev/null 2>&1; xrandr --delmonitor RIGHT >/dev/null 2>&1")) {
+  }
   run(std::string("xrandr --setmonitor ") + (primaryLeft ? "'*LEFT'" : "LEFT") +
       " 1920/508x1080/286+0+0 none");
   run(std::string("xrandr --setmonitor ") + (primaryLeft ? "RIGHT" : "'*RIGHT'") +
