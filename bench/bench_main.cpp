@@ -28,7 +28,7 @@
 #include "files/ship_data.h"
 #include "game/match.h"
 #include "game/startup.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "lan/discovery.h"
 #include "lan/discovery_messages.h"
 #include "lan/lan.h"

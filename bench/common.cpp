@@ -15,7 +15,7 @@
 
 #include "bench/bench.h"
 #include "game/match.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/windows.h"

@@ -7,6 +7,7 @@
 
 #include "bench/bench.h"
 #include "game/match.h"
+#include "state/state.h"
 #include "platform/internal.h"
 #include "platform/screen.h"
 

@@ -10,7 +10,7 @@
 
 #include "bench/bench.h"
 #include "game/match.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/screen.h"
 #include "platform/util.h"
 

@@ -17,7 +17,7 @@
 #include "bench/bench.h"
 #include "game/embedded.h"
 #include "game/match.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/input.h"
 #include "platform/sound.h"
 

@@ -15,7 +15,7 @@
 #include "files/ship_data.h"
 #include "game/match.h"
 #include "game/startup.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/screen.h"
 #include "platform/windows.h"
 

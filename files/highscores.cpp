@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/drawing.h"
 #include "platform/input.h"
 #include "platform/prefs.h"

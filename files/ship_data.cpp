@@ -2,7 +2,7 @@
 // settings, read and written through the preferences store.
 #include "files/ship_data.h"
 
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/prefs.h"
 #include "platform/util.h"
 #include "platform/windows.h"

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <vector>
 
-#include "game/state.h"
+#include "state/state.h"
 #include "lan/discovery_messages.h"
 #include "lan/messages.h"
 #include "platform/pad_mappings.h"

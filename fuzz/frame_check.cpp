@@ -11,7 +11,7 @@
 
 #include "fuzz/checks.h"
 #include "game/match.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "lan/messages.h"
 #include "platform/network.h"
 #include "platform/screen.h"

@@ -5,7 +5,7 @@
 #include "files/highscores.h"
 #include "game/assets.h"
 #include "game/hud.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "lan/discovery.h"
 #include "lan/lan.h"
 #include "platform/drawing.h"
@@ -15,6 +15,7 @@
 #include "sim/cannons.h"
 #include "sim/effects.h"
 #include "sim/enemies.h"
+#include "sim/controls.h"
 #include "sim/ships.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "game/embedded.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/drawing.h"
 #include "platform/input.h"
 #include "platform/network.h"

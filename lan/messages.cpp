@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/util.h"
 
 namespace {

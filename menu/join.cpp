@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "game/state.h"
+#include "state/state.h"
 #include "lan/discovery.h"
 #include "lan/messages.h"
 #include "platform/network.h"

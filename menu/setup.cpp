@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "game/state.h"
+#include "state/state.h"
 #include "menu/ship_panel.h"
 #include "platform/windows.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/util.h"
 #include "platform/windows.h"
 

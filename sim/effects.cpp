@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/screen.h"
 #include "platform/util.h"
 

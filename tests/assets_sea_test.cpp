@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/assets.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/drawing.h"
 #include "platform/screen.h"
 #include "platform/windows.h"

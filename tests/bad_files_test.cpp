@@ -20,7 +20,7 @@
 #include "files/ship_data.h"
 #include "game/assets.h"
 #include "game/match.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/prefs.h"
 #include "platform/screen.h"
 #include "platform/input.h"

@@ -7,7 +7,7 @@
 
 #include "game/assets.h"
 #include "game/embedded.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/screen.h"
 #include "platform/sound.h"
 #include "platform/util.h"

@@ -17,11 +17,12 @@
 #include <vector>
 
 #include "game/match.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "lan/discovery.h"
 #include "lan/discovery_messages.h"
 #include "lan/messages.h"
 #include "menu/join.h"
+#include "game/menu_loop.h"
 #include "menu/main_menu.h"
 #include "platform/network.h"
 #include "platform/util.h"

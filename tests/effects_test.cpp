@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/assets.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/screen.h"
 #include "platform/util.h"
 #include "platform/windows.h"

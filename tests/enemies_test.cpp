@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/util.h"
 #include "sim/enemies.h"
 #include "sim/ships.h"

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "game/match.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/util.h"

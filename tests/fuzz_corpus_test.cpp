@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz/checks.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/windows.h"
 #include "tests/support.h"
 

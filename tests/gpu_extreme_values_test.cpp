@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/match.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/screen.h"
 #include "platform/util.h"
 #include "platform/windows.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/drawing.h"
 #include "platform/input.h"
 #include "platform/prefs.h"

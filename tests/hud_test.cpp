@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/hud.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/drawing.h"
 #include "platform/screen.h"
 #include "platform/util.h"

@@ -9,10 +9,10 @@
 
 #include "files/ship_data.h"
 #include "game/embedded.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "lan/messages.h"
 #include "menu/join.h"
-#include "menu/main_menu.h"
+#include "game/menu_loop.h"
 #include "platform/drawing.h"
 #include "platform/network.h"
 #include "platform/windows.h"

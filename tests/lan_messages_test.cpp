@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "game/state.h"
+#include "state/state.h"
 #include "lan/messages.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "game/match.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "lan/lan.h"
 #include "lan/messages.h"
 #include "platform/input.h"

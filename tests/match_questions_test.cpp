@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/match.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/input.h"
 #include "platform/windows.h"
 #include "tests/shown_box.h"

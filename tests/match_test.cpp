@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/match.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "lan/messages.h"
 #include "platform/input.h"
 #include "platform/network.h"

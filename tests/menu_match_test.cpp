@@ -8,8 +8,8 @@
 
 #include "files/ship_data.h"
 #include "game/embedded.h"
-#include "game/state.h"
-#include "menu/main_menu.h"
+#include "state/state.h"
+#include "game/menu_loop.h"
 #include "platform/drawing.h"
 #include "platform/input.h"
 #include "platform/screen.h"

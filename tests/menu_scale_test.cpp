@@ -23,8 +23,8 @@
 
 #include "files/ship_data.h"
 #include "game/embedded.h"
-#include "game/state.h"
-#include "menu/main_menu.h"
+#include "state/state.h"
+#include "game/menu_loop.h"
 #include "platform/desktop.h"
 #include "platform/drawing.h"
 #include "platform/internal.h"

@@ -8,7 +8,8 @@
 
 #include "files/ship_data.h"
 #include "game/embedded.h"
-#include "game/state.h"
+#include "state/state.h"
+#include "game/menu_loop.h"
 #include "menu/main_menu.h"
 #include "menu/settings.h"
 #include "platform/drawing.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "game/match.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/input.h"
 #include "platform/network.h"
 #include "platform/windows.h"

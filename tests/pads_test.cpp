@@ -10,7 +10,7 @@
 #include <string>
 
 #include "game/match.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/input.h"
 #include "platform/windows.h"
 #include "tests/support.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "files/ship_data.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "tests/support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/state.h"
+#include "state/state.h"
 #include "menu/settings.h"
 #include "platform/windows.h"
 #include "tests/support.h"

@@ -6,8 +6,9 @@
 
 #include <initializer_list>
 
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/input.h"
+#include "sim/controls.h"
 #include "sim/ships.h"
 #include "tests/support.h"
 

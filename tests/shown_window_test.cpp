@@ -14,7 +14,7 @@
 
 #include "files/ship_data.h"
 #include "game/match.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/drawing.h"
 #include "platform/input.h"
 #include "platform/screen.h"

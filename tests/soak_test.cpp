@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game/match.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/drawing.h"
 #include "platform/input.h"
 #include "platform/screen.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "game/startup.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/drawing.h"
 #include "platform/windows.h"
 #include "tests/shown_box.h"

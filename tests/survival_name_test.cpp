@@ -9,7 +9,7 @@
 
 #include "files/highscores.h"
 #include "game/match.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/input.h"
 #include "platform/prefs.h"
 #include "platform/util.h"

@@ -22,7 +22,7 @@ file(MAKE_DIRECTORY ${GAME_DIR})
 include(${KAPERWIND_ROOT}/tools/assets.cmake)
 
 file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
-  ${KAPERWIND_ROOT}/game/*.cpp ${KAPERWIND_ROOT}/sim/*.cpp ${KAPERWIND_ROOT}/menu/*.cpp
+  ${KAPERWIND_ROOT}/state/*.cpp ${KAPERWIND_ROOT}/game/*.cpp ${KAPERWIND_ROOT}/sim/*.cpp ${KAPERWIND_ROOT}/menu/*.cpp
   ${KAPERWIND_ROOT}/files/*.cpp ${KAPERWIND_ROOT}/lan/*.cpp ${KAPERWIND_ROOT}/platform/*.cpp
   ${KAPERWIND_ROOT}/platform/own_frame/*.cpp)
 list(REMOVE_ITEM CORE_SOURCES ${KAPERWIND_ROOT}/game/main.cpp)

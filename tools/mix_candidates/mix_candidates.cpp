@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "game/embedded.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "platform/sound.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/state.h"
+#include "state/state.h"
 
 std::vector<Ship> ships;
 std::vector<Shot> shots;
@@ -12,7 +12,7 @@ int32_t gameMode, difficulty, enemyCounter, highscorePending, matchOver, countdo
 int32_t p1Device, p1KeySet, p1Joystick, p2Device, p2KeySet, p2Joystick;
 int8_t soundVolume, localPlayers, netRole;
 int serverConnection, clientConnection;
-int8_t clientConnected, loopState;
+int8_t clientConnected, loopState, matchRequested;
 std::string playerName;
 int8_t soundAvailable, networkAvailable;
 int fontSmall, fontLarge, fontHuge, menuPicture;
@@ -26,7 +26,7 @@ void resetGameState() {
   p1Device = p1KeySet = p1Joystick = p2Device = p2KeySet = p2Joystick = 0;
   soundVolume = localPlayers = netRole = 0;
   serverConnection = clientConnection = 0;
-  clientConnected = loopState = 0;
+  clientConnected = loopState = matchRequested = 0;
   playerName.clear();
   soundAvailable = networkAvailable = 0;
   fontSmall = fontLarge = fontHuge = menuPicture = 0;
@@ -42,4 +42,14 @@ void resetGameState() {
   waterEffects.clear();
   for (auto& column : seaCells)
     for (auto& cell : column) cell.frame = 0;
+}
+
+const ShipClass* classOf(const Ship& ship) {
+  if (ship.classIndex < 0 || ship.classIndex >= static_cast<int>(shipClasses.size())) return nullptr;
+  return &shipClasses[ship.classIndex];
+}
+
+const ShipClass* classOfShip(int index) {
+  if (index < 0 || index >= static_cast<int>(ships.size())) return nullptr;
+  return classOf(ships[index]);
 }

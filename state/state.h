@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// The window a match runs in (the menu windows are numbered 0 to 7 around it).
+constexpr int matchWindow = 5;
+
 // Playing field and colours shared by every part of the game.
 constexpr int fieldWidth = 1680;
 constexpr int fieldHeight = 1050;
@@ -96,6 +99,8 @@ extern int serverConnection;
 extern int clientConnection;
 extern int8_t clientConnected;
 extern int8_t loopState;  // 0 run, 1 leave, 2 restart
+// 1 once a set-up or the server's ship list asks the menu loop for a match.
+extern int8_t matchRequested;
 extern std::string playerName;
 extern int8_t soundAvailable;
 extern int8_t networkAvailable;
@@ -117,6 +122,12 @@ constexpr int hitSound = 1;
 // one zeroed ship, no shots or effects, one enemy choice, no classes and
 // the sea showing frame 0.
 void resetGameState();
+
+// The class of a ship, or nullptr when its index lies outside the list
+// (such a ship is left alone rather than read out of bounds); the same by
+// the ship's index, nullptr for a ship that is not in the table.
+const ShipClass* classOf(const Ship& ship);
+const ShipClass* classOfShip(int index);
 
 // Index of the first ship that is not on the human side.
 inline int humanSideCount() { return localPlayers + netRole; }
