@@ -297,4 +297,63 @@ TEST_F(ShownWindowTest, MatchFrameOnTheDesktopShowsTheFrame) {
   expectShownInArea(shots[1], shots[0], {240, 30, 3360, 2100, 2}, "match on 3840x2160");
 }
 
+// Monitors set on the test's screen with xrandr (a leading '*' marks the
+// primary one); each layout replaces the one before.
+void setMonitors(const std::vector<std::string>& monitors) {
+  for (const char* name : {"LEFT", "RIGHT", "MAIN", "SIDE"})
+    std::system(("xrandr --delmonitor " + std::string(name) + " >/dev/null 2>&1").c_str());
+  for (const std::string& m : monitors)
+    ASSERT_EQ(std::system(("xrandr --setmonitor " + m).c_str()), 0) << m;
+}
+
+// With several monitors the match covers the primary one alone, at its
+// place (or the first listed where none is marked), and the frame keeps
+// its shape there.
+TEST_F(ShownWindowTest, MatchCoversThePrimaryMonitorAlone) {
+  struct Layout {
+    const char* name;
+    std::vector<std::string> monitors;
+    int x, y, w, h;
+    Area area;  // in the window
+  };
+  const Layout layouts[] = {
+      {"two side by side, the left one primary",
+       {"'*LEFT' 1920/508x1080/286+0+0 none", "RIGHT 1920/508x1080/286+1920+0 none"},
+       0, 0, 1920, 1080, {96, 0, 1728, 1080, 0}},
+      {"two side by side, the right one primary",
+       {"LEFT 1920/508x1080/286+0+0 none", "'*RIGHT' 1920/508x1080/286+1920+0 none"},
+       1920, 0, 1920, 1080, {96, 0, 1728, 1080, 0}},
+      {"a large primary and a small one beside it",
+       {"'*MAIN' 2560/677x1440/381+0+0 none", "SIDE 1280/338x1024/270+2560+0 none"},
+       0, 0, 2560, 1440, {128, 0, 2304, 1440, 0}},
+      {"none marked: the first listed",
+       {"SIDE 1280/338x1024/270+0+0 none", "MAIN 2560/677x1440/381+1280+0 none"},
+       0, 0, 1280, 1024, {0, 112, 1280, 800, 0}},
+  };
+  for (const Layout& layout : layouts) {
+    setMonitors(layout.monitors);
+    resetGameState();
+    setUpOneOnOne(1);
+    Shot shot;
+    openMatch();
+    taking = &shot;
+    EXPECT_TRUE(playMatchFrame());
+    taking = nullptr;
+    int x = -1, y = -1, w = 0, h = 0;
+    EXPECT_TRUE(windowGeometry(matchWindow, x, y, w, h));
+    closeMatch();
+    EXPECT_EQ(x, layout.x) << layout.name;
+    EXPECT_EQ(y, layout.y) << layout.name;
+    EXPECT_EQ(w, layout.w) << layout.name;
+    EXPECT_EQ(h, layout.h) << layout.name;
+    ASSERT_EQ(shot.w, layout.w) << layout.name << ": the window as the X server has it";
+    ASSERT_EQ(shot.h, layout.h) << layout.name;
+    shot.area = layout.area;
+    expectBlackAround(shot, layout.name);
+    Error e = errorOf(shot);
+    EXPECT_LT(e.mean, 6.0) << layout.name << ": the frame is not shown in its place";
+  }
+  setMonitors({});
+}
+
 }  // namespace
