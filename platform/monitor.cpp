@@ -10,8 +10,11 @@
 namespace {
 
 bool fromRandr(Display* display, int& x, int& y, int& w, int& h) {
-  int event = 0, error = 0, count = 0;
+  int event = 0, error = 0, count = 0, major = 0, minor = 0;
   if (!XRRQueryExtension(display, &event, &error)) return false;
+  // The monitor list came with RandR 1.5; an older server answers the
+  // request with an error, which Xlib's default handler ends the game on.
+  if (!XRRQueryVersion(display, &major, &minor) || major < 1 || (major == 1 && minor < 5)) return false;
   XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
   if (!monitors) return false;
   // The primary one, or the first the server lists where none is marked.

@@ -1,5 +1,6 @@
 // Our frame to an X11 window, scaled by the X server: the frame goes
-// through shared memory into a pixmap of its size, and RENDER scales it
+// into shared memory, which the server uses as a pixmap of the frame's
+// size (or copies into one where it cannot), and RENDER scales it
 // into its place in the window (placeFrame): a whole multiple with the
 // nearest-neighbour filter from twice its size up, a bilinear stretch
 // below. The server does that on the other core while we compose the next
@@ -31,6 +32,7 @@ struct Presenter {
   bool attached = false;
   XImage* image = nullptr;
   Pixmap pixmap = 0;
+  bool sharedPixmap = false;              // the pixmap is our shared memory itself
   GC gc = nullptr;
   Picture from = 0, to = 0;
   int width = 0, height = 0;              // of the frame
@@ -97,7 +99,7 @@ bool makeSharedImage(Visual* visual, int depth) {
     return false;
   }
   p.shm.shmaddr = p.image->data = static_cast<char*>(memory);
-  p.shm.readOnly = True;
+  p.shm.readOnly = False;  // a pixmap on it must be writable for the server
   // A server on another machine cannot attach our memory; it says so by
   // an error, not a return value.
   xError = false;
@@ -108,11 +110,29 @@ bool makeSharedImage(Visual* visual, int depth) {
   return p.attached;
 }
 
+// Where the server can, the frame's pixmap is our shared memory itself, so
+// that it scales the frame from there without copying it first.
+void makeSharedPixmap(int depth) {
+  Presenter& p = presenter;
+  int major = 0, minor = 0;
+  Bool pixmaps = False;
+  if (!XShmQueryVersion(p.display, &major, &minor, &pixmaps) || !pixmaps ||
+      XShmPixmapFormat(p.display) != ZPixmap)
+    return;
+  xError = false;
+  Pixmap pixmap = XShmCreatePixmap(p.display, p.window, p.shm.shmaddr, &p.shm, p.width, p.height, depth);
+  XSync(p.display, False);
+  if (xError || !pixmap) return;
+  p.pixmap = pixmap;
+  p.sharedPixmap = true;
+}
+
 bool makePictures(Visual* visual, int depth) {
   Presenter& p = presenter;
   XRenderPictFormat* format = XRenderFindVisualFormat(p.display, visual);
   if (!format) return false;
-  p.pixmap = XCreatePixmap(p.display, p.window, p.width, p.height, depth);
+  makeSharedPixmap(depth);
+  if (!p.pixmap) p.pixmap = XCreatePixmap(p.display, p.window, p.width, p.height, depth);
   p.gc = XCreateGC(p.display, p.pixmap, 0, nullptr);
   XRenderPictureAttributes edges{};
   edges.repeat = RepeatPad;  // the border pixels blend with themselves, not with black
@@ -202,7 +222,8 @@ void presentThroughX11(const SDL_Surface* frame, int windowWidth, int windowHeig
     // Room for the frame as it is: straight into the window, no scaling.
     XShmPutImage(p.display, p.window, p.gc, p.image, 0, 0, area.x, area.y, p.width, p.height, False);
   } else {
-    XShmPutImage(p.display, p.pixmap, p.gc, p.image, 0, 0, 0, 0, p.width, p.height, False);
+    if (!p.sharedPixmap)
+      XShmPutImage(p.display, p.pixmap, p.gc, p.image, 0, 0, 0, 0, p.width, p.height, False);
     XRenderComposite(p.display, PictOpSrc, p.from, None, p.to, 0, 0, 0, 0, area.x, area.y, area.w,
                      area.h);
   }
