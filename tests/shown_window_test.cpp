@@ -300,8 +300,10 @@ TEST_F(ShownWindowTest, MatchFrameOnTheDesktopShowsTheFrame) {
 // Monitors set on the test's screen with xrandr (a leading '*' marks the
 // primary one); each layout replaces the one before.
 void setMonitors(const std::vector<std::string>& monitors) {
+  // A monitor of no earlier layout is not there to remove: that is fine.
   for (const char* name : {"LEFT", "RIGHT", "MAIN", "SIDE"})
-    std::system(("xrandr --delmonitor " + std::string(name) + " >/dev/null 2>&1").c_str());
+    if (std::system(("xrandr --delmonitor " + std::string(name) + " >/dev/null 2>&1").c_str())) {
+    }
   for (const std::string& m : monitors)
     ASSERT_EQ(std::system(("xrandr --setmonitor " + m).c_str()), 0) << m;
 }
