@@ -1,8 +1,11 @@
 // The same heavy and light matches on the X11 driver (the Xvfb of the
 // README's command, whose OpenGL is Mesa's CPU rasterizer): first the path
-// the game chooses there, then SDL's OpenGL renderer kept on purpose, side
-// by side. Runs in a child process of its own, as SDL's video driver is
-// chosen once per process.
+// the game chooses there (our frame with its own shape, a whole multiple
+// from twice its size up, scaled by the X server), then the X server's
+// bilinear stretch over the whole window as before, then SDL's stretch in
+// our process, then SDL's OpenGL renderer kept on purpose, side by side.
+// Runs in a child process of its own, as SDL's video driver is chosen once
+// per process.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include "files/ship_data.h"
 #include "game/match.h"
 #include "game/startup.h"
+#include "platform/internal.h"
 #include "state/state.h"
 #include "platform/screen.h"
 #include "platform/windows.h"
@@ -38,7 +42,15 @@ void benchPath(const std::string& label) {
   setUpDeathmatch(2, 5);
   openMatch();
   std::string path = screenDrawingPath();
-  if (serverStretching()) path += ", X server stretch";
+  if (serverStretching()) path += ", X server";
+  int x = 0, y = 0, w = 0, height = 0;
+  if (path == "own frame" || serverStretching()) {
+    primaryMonitor(x, y, w, height);
+    FramePlace place = placeFrame(fieldWidth, fieldHeight, w, height);
+    path += format(": shown %.0f x %.0f", place.area.w, place.area.h);
+    path += place.multiple >= 2 ? format(", %.0f x %.0f per pixel", place.multiple, place.multiple)
+                                : std::string(", smooth");
+  }
   leaveMatch();
   FrameTimes heavy = timeMatch(true, frame), light = timeMatch(false, frame);
   Stats h = statsOf(heavy.whole), hp = statsOf(heavy.perStep.back()), l = statsOf(light.whole);
@@ -61,6 +73,9 @@ int runX11Child() {
   if (shipClasses.empty()) return 1;
   useManualClock(true);
   benchPath("X11, the game's choice");
+  stretchOverWholeWindow(1);
+  benchPath("X11, X server stretch over the whole window (before)");
+  stretchOverWholeWindow(0);
   useServerStretch(0);
   benchPath("X11, SDL's stretch");
   useServerStretch(1);

@@ -106,11 +106,19 @@ void runWaitingScreen() {
   }
   closeHostAnswers();
 }
+
+// The first desktop is the primary monitor, wherever it lies among the
+// others: the match covers it alone, never the union of all monitors.
+void openMatchWindow() {
+  int x = 0, y = 0, w = desktopWidth(), h = desktopHeight();
+  primaryMonitor(x, y, w, h);
+  openWindow(matchWindow, x, y, w, h, "Kaperwind", windowBorderless | windowGame, noOwner);
+}
+
 }  // namespace
 
 void openMatch() {
-  openWindow(matchWindow, 0, 0, desktopWidth(), desktopHeight(), "Kaperwind",
-             windowBorderless | windowGame, noOwner);
+  openMatchWindow();
   openGameScreen(matchWindow, fieldWidth, fieldHeight);
   loadSeaFrames();
   loadMatchGraphics();

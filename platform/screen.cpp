@@ -1,5 +1,6 @@
 // The match screen: an SDL renderer drawing into a logical frame that each
-// presented frame stretches over the whole window; sprites with a
+// presented frame shows in the window with its own shape (centred, black
+// around; a whole multiple from twice its size up); sprites with a
 // transparent colour and their collision masks; transformable sprites.
 #include "platform/screen.h"
 
@@ -42,6 +43,9 @@ struct Screen {
   Uint32 windowId = 0;
   int width = 0, height = 0;
   Uint32 format = SDL_PIXELFORMAT_ARGB8888;  // of the frame
+  int gpuMultiple = -1;                      // whole multiple the GPU shows the frame at, 0 smooth
+  SDL_Surface* blackened = nullptr;          // window surface whose margins are black
+  int blackenedW = 0, blackenedH = 0;
 };
 
 Screen screen;
@@ -117,7 +121,9 @@ bool openHardwareScreen(SDL_Window* window, int width, int height) {
     return false;
   }
   SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
-  SDL_SetTextureScaleMode(target, SDL_ScaleModeLinear);  // smoother stretch to the desktop
+  // The window's own logical size: the frame keeps its shape in it, black
+  // around (set before the target, which has a size of its own).
+  SDL_RenderSetLogicalSize(renderer, width, height);
   SDL_SetRenderTarget(renderer, target);
   screen.renderer = renderer;
   screen.target = target;
@@ -145,6 +151,19 @@ bool openSoftwareScreen(SDL_Window* window, int width, int height) {
   return true;
 }
 
+// The parts of the window surface around the frame black, once per
+// surface: SDL keeps its pixels from frame to frame.
+void blackenMargins(SDL_Surface* shown, const SDL_Rect& area) {
+  if (shown == screen.blackened && shown->w == screen.blackenedW && shown->h == screen.blackenedH)
+    return;
+  SDL_Rect margins[4];
+  int count = blackMargins(area, shown->w, shown->h, margins);
+  if (count > 0) SDL_FillRects(shown, margins, count, SDL_MapRGB(shown->format, 0, 0, 0));
+  screen.blackened = shown;
+  screen.blackenedW = shown->w;
+  screen.blackenedH = shown->h;
+}
+
 void presentSoftwareFrame(SDL_Window* window) {
   SDL_RenderFlush(screen.renderer);
   if (x11PresenterOpen()) {
@@ -155,12 +174,18 @@ void presentSoftwareFrame(SDL_Window* window) {
   }
   SDL_Surface* shown = SDL_GetWindowSurface(window);
   if (!shown) return;
-  if (shown->w == screen.width && shown->h == screen.height)
-    SDL_BlitSurface(screen.frame, nullptr, shown, nullptr);
-  else if (shown->format->format == screen.format)
-    SDL_SoftStretchLinear(screen.frame, nullptr, shown, nullptr);
+  FramePlace place = placeFrame(screen.width, screen.height, shown->w, shown->h);
+  blackenMargins(shown, place.area);
+  SDL_Rect area = place.area;
+  bool sameFormat = shown->format->format == screen.format;
+  if (area.w == screen.width && area.h == screen.height)
+    SDL_BlitSurface(screen.frame, nullptr, shown, &area);
+  else if (sameFormat && place.multiple >= 2)
+    SDL_SoftStretch(screen.frame, nullptr, shown, &area);  // nearest: n x n squares
+  else if (sameFormat)
+    SDL_SoftStretchLinear(screen.frame, nullptr, shown, &area);
   else
-    SDL_BlitScaled(screen.frame, nullptr, shown, nullptr);
+    SDL_BlitScaled(screen.frame, nullptr, shown, &area);
   SDL_UpdateWindowSurface(window);
 }
 
@@ -391,12 +416,30 @@ void clearScreen(int rgb) {
 
 namespace {
 
+// From twice the frame's size up the GPU shows it at a whole multiple,
+// nearest neighbour, as our own frame does; below that smoothly.
+void chooseGpuScale() {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(screen.renderer, &w, &h) != 0) return;
+  int multiple = placeFrame(screen.width, screen.height, w, h).multiple;
+  if (multiple == screen.gpuMultiple) return;
+  screen.gpuMultiple = multiple;
+  SDL_RenderSetIntegerScale(screen.renderer, multiple >= 2 ? SDL_TRUE : SDL_FALSE);
+  SDL_SetTextureScaleMode(screen.target, multiple >= 2 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+}
+
 void showFrame() {
   if (screen.frame) {
     presentSoftwareFrame(SDL_GetWindowFromID(screen.windowId));
     return;
   }
   SDL_SetRenderTarget(screen.renderer, nullptr);
+  chooseGpuScale();
+  Uint8 r, g, b, a;
+  SDL_GetRenderDrawColor(screen.renderer, &r, &g, &b, &a);
+  SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(screen.renderer);  // the whole window: the margins black
+  SDL_SetRenderDrawColor(screen.renderer, r, g, b, a);
   SDL_RenderCopy(screen.renderer, screen.target, nullptr, nullptr);
   SDL_RenderPresent(screen.renderer);
   SDL_SetRenderTarget(screen.renderer, screen.target);

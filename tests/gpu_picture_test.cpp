@@ -172,7 +172,8 @@ Difference compare(const Picture& a, const Picture& b, Picture& diff) {
 
 class GpuPictureTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { displayUp = startOwnDisplay("1680x1050", true); }
+  // Large enough for a 4K match window (whole multiples from 2x up).
+  static void SetUpTestSuite() { displayUp = startOwnDisplay("3840x2160", true); }
   static bool displayUp;
   void SetUp() override {
     ASSERT_TRUE(displayUp) << "Xvfb did not start";
@@ -206,6 +207,77 @@ TEST_F(GpuPictureTest, GpuRendererDrawsTheSceneAsOurOwnFrameDoes) {
     savePicture(*ownPicture, std::string(name) + "-own");
     savePicture(diff, std::string(name) + "-diff");
   }
+}
+
+// --- The frame's shape in the window -----------------------------------
+
+// Single-pixel stripes and a checker on the sea: a smooth stretch blurs
+// them, whole pixels keep them.
+void drawSharpPicture() {
+  clearScreen(seaBlue);
+  beginDrawing();
+  for (int i = 0; i < 40; i++) fillBox(100 + i * 10, 100, 1, 200, 0xFFFFFF);
+  for (int y = 400; y < 600; y++)
+    for (int x = 600; x < 900; x += 2) fillBox(x + (y & 1), y, 1, 1, 0x000000);
+  endDrawing();
+}
+
+struct Window {
+  std::vector<unsigned> pixels;
+  int w = 0, h = 0;
+  unsigned at(int x, int y) const { return pixels[static_cast<size_t>(y) * w + x]; }
+};
+
+// SDL's renderer shows the frame in its own shape too (its logical size):
+// centred, black around, from twice its size up every frame pixel an
+// n x n square. SDL rounds the stretched width in floats, so the area's
+// edges may lie a pixel off.
+TEST_F(GpuPictureTest, GpuRendererShowsTheFrameInItsShape) {
+  struct Case {
+    int w, h, x, y, areaW, areaH, multiple;
+  };
+  const Case cases[] = {{1680, 1050, 0, 0, 1680, 1050, 0},
+                        {1920, 1080, 96, 0, 1728, 1080, 0},
+                        {2560, 1080, 416, 0, 1728, 1080, 0},
+                        {1680, 1260, 0, 105, 1680, 1050, 0},
+                        {3840, 2160, 240, 30, 3360, 2100, 2}};
+  keepCpuGlRenderer(1);
+  for (const Case& c : cases) {
+    std::string name = std::to_string(c.w) + "x" + std::to_string(c.h);
+    ASSERT_TRUE(openWindow(matchWindow, 0, 0, c.w, c.h, "Kaperwind", windowBorderless | windowGame,
+                           noOwner)) << name;
+    ASSERT_TRUE(openGameScreen(matchWindow, 1680, 1050)) << name;
+    if (screenDrawingPath().rfind("GPU renderer", 0) != 0) {
+      closeWindow(matchWindow);
+      keepCpuGlRenderer(0);
+      GTEST_SKIP() << "no GL renderer can be made here (" << screenDrawingPath() << ")";
+    }
+    drawSharpPicture();
+    presentFrame();
+    Picture frame = readPicture();
+    Window shown;
+    ASSERT_TRUE(readShownWindow(shown.pixels, shown.w, shown.h)) << name;
+    closeWindow(matchWindow);
+    ASSERT_EQ(shown.w, c.w) << name;
+    ASSERT_EQ(shown.h, c.h) << name;
+    long lit = 0, notSea = 0, off = 0;
+    for (int y = 0; y < c.h; y++)
+      for (int x = 0; x < c.w; x++) {
+        bool nearEdge = x >= c.x - 1 && x <= c.x + c.areaW && y >= c.y - 1 && y <= c.y + c.areaH;
+        bool inside = x > c.x && x < c.x + c.areaW - 1 && y > c.y && y < c.y + c.areaH - 1;
+        if (!nearEdge) lit += shown.at(x, y) != 0;
+        if (inside && (x - c.x) * 1680 / c.areaW > 1000) notSea += shown.at(x, y) != unsigned(seaBlue);
+        if (!inside || c.multiple < 2) continue;
+        int fx = (x - c.x) / c.multiple, fy = (y - c.y) / c.multiple;
+        unsigned want = static_cast<unsigned>(frame.channel(fx, fy, 0) << 16 | frame.channel(fx, fy, 1) << 8 |
+                                              frame.channel(fx, fy, 2));
+        off += shown.at(x, y) != want;
+      }
+    EXPECT_EQ(lit, 0) << name << ": pixels around the frame not black";
+    EXPECT_EQ(notSea, 0) << name << ": the plain sea of the frame's right part is not sea blue";
+    EXPECT_EQ(off, 0) << name << ": window pixels that are not their frame pixel's square";
+  }
+  keepCpuGlRenderer(0);
 }
 
 }  // namespace

@@ -26,7 +26,9 @@
 # the tests. libebur128-dev: the tests and the benchmark measure the mix's
 # loudness and true peak; vorbis-tools: tools/match_sound.sh encodes the
 # README's match recording; libopenal-dev: tools/mix_candidates.sh
-# measures OpenAL Soft beside ours.
+# measures OpenAL Soft beside ours. libxdamage-dev: the benchmark counts
+# the real program's frames from the X server's damage reports
+# (bench/real_program.sh).
 set -euo pipefail
 packages=(cmake g++ pkg-config libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfltk1.3-dev fluid libjpeg62-turbo-dev libfontconfig-dev fonts-liberation
@@ -36,7 +38,7 @@ if [ "${1:-}" != game ]; then
     xvfb xauth xdotool imagemagick x11-utils
     dpkg-dev file lintian devscripts python3-debian man-db desktop-file-utils
     appstream libgl1-mesa-dri iproute2 x11-xserver-utils
-    libebur128-dev vorbis-tools libopenal-dev)
+    libebur128-dev vorbis-tools libopenal-dev libxdamage-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do

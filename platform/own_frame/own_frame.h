@@ -1,12 +1,29 @@
 // Our own frame: where no GPU draws, the match is composed in a surface of
-// ours (sprites copied, mixed and turned into it), stretched to the window
-// and handed to the display here, sixty times a second. Nothing in this
-// folder knows windows, menus or events.
+// ours (sprites copied, mixed and turned into it), placed in the window
+// with its own shape and handed to the display here, sixty times a second.
+// Nothing in this folder knows windows, menus or events.
 #pragma once
 #include <SDL.h>
 
 #include <vector>
 
+// place.cpp: where a frameW x frameH frame is shown in a window: the
+// largest area of the frame's shape that fits, centred. multiple is n
+// (2 or more) where the area is the frame n times over, each frame pixel
+// an n x n square (nearest neighbour); 0 where it is stretched smoothly
+// (or, when area is the frame's own size, copied as it is).
+struct FramePlace {
+  SDL_Rect area;
+  int multiple;
+};
+FramePlace placeFrame(int frameW, int frameH, int windowW, int windowH);
+// place.cpp: the parts of the window outside area, shown black; how many
+// (0 to 4) were written to margins.
+int blackMargins(const SDL_Rect& area, int windowW, int windowH, SDL_Rect margins[4]);
+// place.cpp: for the benchmark: the frame stretched smoothly over the
+// whole window whatever its shape, as the game did before (placeFrame
+// then gives the whole window).
+void stretchOverWholeWindow(int on);
 // turn.cpp: whether an angle is a whole number of quarter turns, which SDL
 // turns by copying pixels over rather than by sampling.
 bool turnsByQuarters(double angle);
@@ -25,10 +42,11 @@ void addRow(Uint32* frame, const Uint32* faded, int count);
 // out the picture's transparent colour.
 void layRow(Uint32* frame, const Uint32* faded, const Uint32* picture, Uint32 transparent,
             int alpha, int count);
-// x11_present.cpp: our frame shown in an X11 window, stretched over it by
-// the X server. Open fails (and the caller presents through SDL) when the
-// window is not on X11, the server cannot share memory with us or lacks
-// RENDER, or the server stretch was switched off (useServerStretch).
+// x11_present.cpp: our frame shown in an X11 window, placed and scaled in
+// it by the X server (placeFrame), black around. Open fails (and the
+// caller presents through SDL) when the window is not on X11, the server
+// cannot share memory with us or lacks RENDER, or the server stretch was
+// switched off (useServerStretch).
 bool openX11Presenter(SDL_Window* window, int width, int height);
 void closeX11Presenter();
 bool x11PresenterOpen();

@@ -1,10 +1,14 @@
-// Our frame to an X11 window, stretched by the X server: the frame goes
-// through shared memory into a pixmap of its size, and RENDER scales it
-// over the window with a bilinear filter. The server does that on the
-// other core while we compose the next frame, and only the frame's own
-// 7 MB cross over, not the window's 33 MB of a 4K desktop. The presenter
-// has an X connection of its own, so that SDL's event loop never sees
-// (or swallows) what passes on it.
+// Our frame to an X11 window, scaled by the X server: the frame goes
+// into shared memory, which the server uses as a pixmap of the frame's
+// size (or copies into one where it cannot), and RENDER scales it
+// into its place in the window (placeFrame): a whole multiple with the
+// nearest-neighbour filter from twice its size up, a bilinear stretch
+// below. The server does that on the other core while we compose the next
+// frame, and only the frame's own 7 MB cross over, not the window's 33 MB
+// of a 4K desktop. The window's background is black, so the server itself
+// paints the margins around the frame whenever they are uncovered. The
+// presenter has an X connection of its own, so that SDL's event loop never
+// sees (or swallows) what passes on it.
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -28,10 +32,12 @@ struct Presenter {
   bool attached = false;
   XImage* image = nullptr;
   Pixmap pixmap = 0;
+  bool sharedPixmap = false;              // the pixmap is our shared memory itself
   GC gc = nullptr;
   Picture from = 0, to = 0;
   int width = 0, height = 0;              // of the frame
-  int shownWidth = 0, shownHeight = 0;    // of the window, as last scaled to
+  int shownWidth = 0, shownHeight = 0;    // of the window, as last placed in
+  FramePlace place{};                     // where the frame goes there
   bool inFlight = false;                  // a frame handed over, not yet known done
 };
 
@@ -93,7 +99,7 @@ bool makeSharedImage(Visual* visual, int depth) {
     return false;
   }
   p.shm.shmaddr = p.image->data = static_cast<char*>(memory);
-  p.shm.readOnly = True;
+  p.shm.readOnly = False;  // a pixmap on it must be writable for the server
   // A server on another machine cannot attach our memory; it says so by
   // an error, not a return value.
   xError = false;
@@ -104,11 +110,29 @@ bool makeSharedImage(Visual* visual, int depth) {
   return p.attached;
 }
 
+// Where the server can, the frame's pixmap is our shared memory itself, so
+// that it scales the frame from there without copying it first.
+void makeSharedPixmap(int depth) {
+  Presenter& p = presenter;
+  int major = 0, minor = 0;
+  Bool pixmaps = False;
+  if (!XShmQueryVersion(p.display, &major, &minor, &pixmaps) || !pixmaps ||
+      XShmPixmapFormat(p.display) != ZPixmap)
+    return;
+  xError = false;
+  Pixmap pixmap = XShmCreatePixmap(p.display, p.window, p.shm.shmaddr, &p.shm, p.width, p.height, depth);
+  XSync(p.display, False);
+  if (xError || !pixmap) return;
+  p.pixmap = pixmap;
+  p.sharedPixmap = true;
+}
+
 bool makePictures(Visual* visual, int depth) {
   Presenter& p = presenter;
   XRenderPictFormat* format = XRenderFindVisualFormat(p.display, visual);
   if (!format) return false;
-  p.pixmap = XCreatePixmap(p.display, p.window, p.width, p.height, depth);
+  makeSharedPixmap(depth);
+  if (!p.pixmap) p.pixmap = XCreatePixmap(p.display, p.window, p.width, p.height, depth);
   p.gc = XCreateGC(p.display, p.pixmap, 0, nullptr);
   XRenderPictureAttributes edges{};
   edges.repeat = RepeatPad;  // the border pixels blend with themselves, not with black
@@ -118,14 +142,25 @@ bool makePictures(Visual* visual, int depth) {
   return p.pixmap && p.gc && p.from && p.to;
 }
 
-void scaleTo(int w, int h) {
+void scaleTo(const FramePlace& place) {
   Presenter& p = presenter;
-  XTransform t{{{XDoubleToFixed(double(p.width) / w), 0, 0},
-                {0, XDoubleToFixed(double(p.height) / h), 0},
+  XTransform t{{{XDoubleToFixed(double(p.width) / place.area.w), 0, 0},
+                {0, XDoubleToFixed(double(p.height) / place.area.h), 0},
                 {0, 0, XDoubleToFixed(1)}}};
   XRenderSetPictureTransform(p.display, p.from, &t);
-  p.shownWidth = w;
-  p.shownHeight = h;
+  const char* filter = place.multiple >= 2 ? FilterNearest : FilterBilinear;
+  XRenderSetPictureFilter(p.display, p.from, const_cast<char*>(filter), nullptr, 0);
+}
+
+// A new window size: the frame's new place, and the whole window black
+// once; from then on the server keeps the margins black by itself.
+void placeIn(int windowWidth, int windowHeight) {
+  Presenter& p = presenter;
+  p.place = placeFrame(p.width, p.height, windowWidth, windowHeight);
+  p.shownWidth = windowWidth;
+  p.shownHeight = windowHeight;
+  if (p.place.area.w != p.width || p.place.area.h != p.height) scaleTo(p.place);
+  XClearWindow(p.display, p.window);
 }
 
 }  // namespace
@@ -143,6 +178,7 @@ bool openX11Presenter(SDL_Window* window, int width, int height) {
   if (!p.display) return false;
   otherXErrors = XSetErrorHandler(noteXError);
   p.window = info.info.x11.window;
+  XSetWindowBackground(p.display, p.window, BlackPixel(p.display, DefaultScreen(p.display)));
   p.width = width;
   p.height = height;
   int event = 0, error = 0;
@@ -180,14 +216,16 @@ void presentThroughX11(const SDL_Surface* frame, int windowWidth, int windowHeig
     std::memcpy(p.image->data + static_cast<size_t>(row) * p.image->bytes_per_line,
                 static_cast<const char*>(frame->pixels) + static_cast<size_t>(row) * frame->pitch,
                 static_cast<size_t>(p.width) * 4);
-  if (windowWidth == p.width && windowHeight == p.height) {
-    // A desktop of the frame's size: straight into the window, no stretch.
-    XShmPutImage(p.display, p.window, p.gc, p.image, 0, 0, 0, 0, p.width, p.height, False);
+  if (windowWidth != p.shownWidth || windowHeight != p.shownHeight) placeIn(windowWidth, windowHeight);
+  const SDL_Rect& area = p.place.area;
+  if (area.w == p.width && area.h == p.height) {
+    // Room for the frame as it is: straight into the window, no scaling.
+    XShmPutImage(p.display, p.window, p.gc, p.image, 0, 0, area.x, area.y, p.width, p.height, False);
   } else {
-    if (windowWidth != p.shownWidth || windowHeight != p.shownHeight) scaleTo(windowWidth, windowHeight);
-    XShmPutImage(p.display, p.pixmap, p.gc, p.image, 0, 0, 0, 0, p.width, p.height, False);
-    XRenderComposite(p.display, PictOpSrc, p.from, None, p.to, 0, 0, 0, 0, 0, 0, windowWidth,
-                     windowHeight);
+    if (!p.sharedPixmap)
+      XShmPutImage(p.display, p.pixmap, p.gc, p.image, 0, 0, 0, 0, p.width, p.height, False);
+    XRenderComposite(p.display, PictOpSrc, p.from, None, p.to, 0, 0, 0, 0, area.x, area.y, area.w,
+                     area.h);
   }
   XFlush(p.display);
   p.inFlight = true;
