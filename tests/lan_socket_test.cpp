@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "game/match.h"
+#include "game/menu_loop.h"
 #include "state/state.h"
 #include "lan/lan.h"
 #include "lan/messages.h"
@@ -551,7 +552,7 @@ TEST_F(LanGame, ShipListRunsTheClientsMatch) {
   scriptMessageBoxes({messageYes});
   pushKey(scanCode::escape, true);
   pushKey(scanCode::escape, false);
-  pollLanClient();
+  runMenuPass();  // the client's poll takes the list, the menu loop runs the match
   EXPECT_EQ(messageBoxLog().size(), 1u) << "the match ran and asked to leave";
   EXPECT_EQ(gameMode, 1);
   EXPECT_EQ(netRole, 2);
@@ -771,7 +772,7 @@ TEST_F(HostilePeer, ServersThatMisbehave) {
            pushKey(scanCode::escape, true);
            pushKey(scanCode::escape, false);
            ASSERT_TRUE(eventually([] {
-             pollLanClient();
+             runMenuPass();
              return bufferedBytes(serverConnection) == 0;
            }));
            EXPECT_EQ(messageBoxLog().size(), 1u) << "the list started a match, left with Escape";
