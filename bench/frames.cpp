@@ -8,8 +8,9 @@
 #include "bench/bench.h"
 #include "game/match.h"
 #include "state/state.h"
-#include "platform/internal.h"
-#include "platform/screen.h"
+#include "platform/events/events.h"
+#include "platform/screen/own_frame/own_frame.h"
+#include "platform/screen/screen.h"
 
 namespace {
 

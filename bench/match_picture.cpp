@@ -11,8 +11,8 @@
 #include "bench/bench.h"
 #include "game/match.h"
 #include "state/state.h"
-#include "platform/screen.h"
-#include "platform/util.h"
+#include "platform/screen/screen.h"
+#include "platform/util/util.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "game/embedded.h"
 #include "game/match.h"
 #include "state/state.h"
-#include "platform/input.h"
-#include "platform/sound.h"
+#include "platform/input/input.h"
+#include "platform/sound/sound.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <climits>
 
 #include "state/state.h"
-#include "platform/drawing.h"
-#include "platform/input.h"
-#include "platform/prefs.h"
-#include "platform/util.h"
-#include "platform/windows.h"
+#include "platform/screen/drawing.h"
+#include "platform/input/input.h"
+#include "platform/store/prefs.h"
+#include "platform/util/util.h"
+#include "platform/windows/windows.h"
 
 namespace {
 

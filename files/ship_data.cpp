@@ -3,9 +3,9 @@
 #include "files/ship_data.h"
 
 #include "state/state.h"
-#include "platform/prefs.h"
-#include "platform/util.h"
-#include "platform/windows.h"
+#include "platform/store/prefs.h"
+#include "platform/util/util.h"
+#include "platform/windows/windows.h"
 
 namespace {
 

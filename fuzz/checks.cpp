@@ -9,8 +9,8 @@
 #include "state/state.h"
 #include "lan/discovery_messages.h"
 #include "lan/messages.h"
-#include "platform/pad_mappings.h"
-#include "platform/prefs.h"
+#include "platform/input/pad_mappings.h"
+#include "platform/store/prefs.h"
 
 namespace {
 

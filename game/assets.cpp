@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "state/state.h"
-#include "platform/drawing.h"
-#include "platform/screen.h"
+#include "platform/screen/drawing.h"
+#include "platform/screen/screen.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "game/assets.h"
 #include "state/state.h"
-#include "platform/drawing.h"
-#include "platform/util.h"
+#include "platform/screen/drawing.h"
+#include "platform/util/util.h"
 #include "sim/enemies.h"
 
 namespace {

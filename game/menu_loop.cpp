@@ -11,7 +11,7 @@
 #include "menu/join.h"
 #include "menu/main_menu.h"
 #include "menu/settings.h"
-#include "platform/windows.h"
+#include "platform/windows/windows.h"
 #include "state/state.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "state/state.h"
-#include "platform/util.h"
+#include "platform/util/util.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "state/state.h"
 #include "lan/discovery.h"
 #include "lan/messages.h"
-#include "platform/network.h"
-#include "platform/windows.h"
+#include "platform/network/network.h"
+#include "platform/windows/windows.h"
 
 namespace {
 

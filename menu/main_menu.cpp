@@ -11,9 +11,9 @@
 #include "menu/settings.h"
 #include "menu/setup.h"
 #include "menu/ship_panel.h"
-#include "platform/network.h"
-#include "platform/util.h"
-#include "platform/windows.h"
+#include "platform/network/network.h"
+#include "platform/util/util.h"
+#include "platform/windows/windows.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "state/state.h"
 #include "menu/ship_panel.h"
-#include "platform/windows.h"
+#include "platform/windows/windows.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "state/state.h"
-#include "platform/util.h"
-#include "platform/windows.h"
+#include "platform/util/util.h"
+#include "platform/windows/windows.h"
 
 namespace {
 

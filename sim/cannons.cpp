@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "state/state.h"
-#include "platform/screen.h"
-#include "platform/sound.h"
-#include "platform/util.h"
+#include "platform/screen/screen.h"
+#include "platform/sound/sound.h"
+#include "platform/util/util.h"
 #include "sim/ships.h"
 
 namespace {

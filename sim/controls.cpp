@@ -2,7 +2,7 @@
 // an amount per frame.
 #include "sim/controls.h"
 
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "sim/cannons.h"
 #include "sim/ships.h"
 #include "state/state.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "state/state.h"
-#include "platform/screen.h"
-#include "platform/util.h"
+#include "platform/screen/screen.h"
+#include "platform/util/util.h"
 
 namespace {
 

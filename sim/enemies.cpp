@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "state/state.h"
-#include "platform/util.h"
+#include "platform/util/util.h"
 
 // The pilots rely on comparisons with a NaN bearing failing.
 #ifdef __FAST_MATH__

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "state/state.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "sim/enemies.h"
 
 namespace {

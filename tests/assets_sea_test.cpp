@@ -8,9 +8,9 @@
 
 #include "game/assets.h"
 #include "state/state.h"
-#include "platform/drawing.h"
-#include "platform/screen.h"
-#include "platform/windows.h"
+#include "platform/screen/drawing.h"
+#include "platform/screen/screen.h"
+#include "platform/windows/windows.h"
 #include "sim/effects.h"
 #include "tests/support.h"
 

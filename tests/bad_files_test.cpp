@@ -21,10 +21,10 @@
 #include "game/assets.h"
 #include "game/match.h"
 #include "state/state.h"
-#include "platform/prefs.h"
-#include "platform/screen.h"
-#include "platform/input.h"
-#include "platform/windows.h"
+#include "platform/store/prefs.h"
+#include "platform/screen/screen.h"
+#include "platform/input/input.h"
+#include "platform/windows/windows.h"
 #include "tests/support.h"
 
 namespace {

@@ -24,9 +24,9 @@
 #include "menu/join.h"
 #include "game/menu_loop.h"
 #include "menu/main_menu.h"
-#include "platform/network.h"
-#include "platform/util.h"
-#include "platform/windows.h"
+#include "platform/network/network.h"
+#include "platform/util/util.h"
+#include "platform/windows/windows.h"
 #include "tests/support.h"
 
 namespace {

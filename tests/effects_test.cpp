@@ -7,9 +7,9 @@
 
 #include "game/assets.h"
 #include "state/state.h"
-#include "platform/screen.h"
-#include "platform/util.h"
-#include "platform/windows.h"
+#include "platform/screen/screen.h"
+#include "platform/util/util.h"
+#include "platform/windows/windows.h"
 #include "sim/cannons.h"
 #include "sim/effects.h"
 #include "tests/support.h"

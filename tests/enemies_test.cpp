@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "state/state.h"
-#include "platform/util.h"
+#include "platform/util/util.h"
 #include "sim/enemies.h"
 #include "sim/ships.h"
 

@@ -7,7 +7,7 @@
 
 #include "fuzz/checks.h"
 #include "state/state.h"
-#include "platform/windows.h"
+#include "platform/windows/windows.h"
 #include "tests/support.h"
 
 namespace {

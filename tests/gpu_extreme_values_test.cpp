@@ -12,9 +12,9 @@
 
 #include "game/match.h"
 #include "state/state.h"
-#include "platform/screen.h"
-#include "platform/util.h"
-#include "platform/windows.h"
+#include "platform/screen/screen.h"
+#include "platform/util/util.h"
+#include "platform/windows/windows.h"
 #include "tests/support.h"
 
 namespace {

@@ -7,10 +7,10 @@
 
 #include "game/hud.h"
 #include "state/state.h"
-#include "platform/drawing.h"
-#include "platform/screen.h"
-#include "platform/util.h"
-#include "platform/windows.h"
+#include "platform/screen/drawing.h"
+#include "platform/screen/screen.h"
+#include "platform/util/util.h"
+#include "platform/windows/windows.h"
 #include "sim/cannons.h"
 #include "tests/support.h"
 

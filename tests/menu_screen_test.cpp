@@ -18,9 +18,9 @@
 #include "game/embedded.h"
 #include "state/state.h"
 #include "game/menu_loop.h"
-#include "platform/drawing.h"
-#include "platform/windows.h"
-#include "platform/windows_shared.h"
+#include "platform/screen/drawing.h"
+#include "platform/windows/windows.h"
+#include "platform/windows/windows_shared.h"
 #include "tests/support.h"
 
 namespace {

@@ -13,9 +13,9 @@
 
 #include "game/match.h"
 #include "state/state.h"
-#include "platform/input.h"
-#include "platform/pad_mappings.h"
-#include "platform/windows.h"
+#include "platform/input/input.h"
+#include "platform/input/pad_mappings.h"
+#include "platform/windows/windows.h"
 #include "tests/support.h"
 #include "tests/virtual_pad.h"
 

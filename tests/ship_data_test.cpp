@@ -10,7 +10,7 @@
 
 #include "state/state.h"
 #include "menu/settings.h"
-#include "platform/windows.h"
+#include "platform/windows/windows.h"
 #include "tests/support.h"
 
 namespace {

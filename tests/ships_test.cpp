@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 #include "state/state.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
 #include "sim/controls.h"
 #include "sim/ships.h"
 #include "tests/support.h"

@@ -18,10 +18,10 @@
 #include "files/ship_data.h"
 #include "game/match.h"
 #include "state/state.h"
-#include "platform/drawing.h"
-#include "platform/input.h"
-#include "platform/screen.h"
-#include "platform/windows.h"
+#include "platform/screen/drawing.h"
+#include "platform/input/input.h"
+#include "platform/screen/screen.h"
+#include "platform/windows/windows.h"
 #include "tests/support.h"
 
 namespace {

@@ -16,8 +16,8 @@
 
 #include "game/startup.h"
 #include "state/state.h"
-#include "platform/drawing.h"
-#include "platform/windows.h"
+#include "platform/screen/drawing.h"
+#include "platform/windows/windows.h"
 #include "tests/shown_box.h"
 #include "tests/support.h"
 
