@@ -7,10 +7,10 @@
 
 #include "bench/bench.h"
 #include "game/match.h"
-#include "state/state.h"
 #include "platform/events/events.h"
 #include "platform/screen/own_frame/own_frame.h"
 #include "platform/screen/screen.h"
+#include "state/state.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "game/match.h"
 #include "game/startup.h"
 #include "platform/screen/own_frame/own_frame.h"
-#include "state/state.h"
 #include "platform/screen/screen.h"
 #include "platform/windows/windows.h"
+#include "state/state.h"
 
 namespace {
 

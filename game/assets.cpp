@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "state/state.h"
 #include "platform/screen/drawing.h"
 #include "platform/screen/screen.h"
+#include "state/state.h"
 
 namespace {
 

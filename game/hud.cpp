@@ -1,10 +1,10 @@
 #include "game/hud.h"
 
 #include "game/assets.h"
-#include "state/state.h"
 #include "platform/screen/drawing.h"
 #include "platform/util/util.h"
 #include "sim/enemies.h"
+#include "state/state.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "state/state.h"
 #include "lan/messages.h"
 #include "platform/network/network.h"
 #include "platform/windows/windows.h"
+#include "state/state.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "state/state.h"
 #include "platform/util/util.h"
+#include "state/state.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 
 #include "files/highscores.h"
 #include "files/ship_data.h"
-#include "state/state.h"
 #include "menu/join.h"
 #include "menu/settings.h"
 #include "menu/setup.h"
@@ -14,6 +13,7 @@
 #include "platform/network/network.h"
 #include "platform/util/util.h"
 #include "platform/windows/windows.h"
+#include "state/state.h"
 
 namespace {
 

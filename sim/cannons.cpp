@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "state/state.h"
 #include "platform/screen/screen.h"
 #include "platform/sound/sound.h"
 #include "platform/util/util.h"
 #include "sim/ships.h"
+#include "state/state.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "state/state.h"
 #include "platform/util/util.h"
+#include "state/state.h"
 
 // The pilots rely on comparisons with a NaN bearing failing.
 #ifdef __FAST_MATH__

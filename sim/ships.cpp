@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "state/state.h"
 #include "platform/input/input.h"
 #include "sim/enemies.h"
+#include "state/state.h"
 
 namespace {
 

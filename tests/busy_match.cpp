@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "game/match.h"
-#include "platform/screen/drawing.h"
 #include "platform/input/input.h"
+#include "platform/screen/drawing.h"
 #include "platform/screen/screen.h"
 #include "platform/windows/windows.h"
 #include "tests/support.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fuzz/checks.h"
-#include "state/state.h"
 #include "platform/windows/windows.h"
+#include "state/state.h"
 #include "tests/support.h"
 
 namespace {

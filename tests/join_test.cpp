@@ -9,14 +9,14 @@
 
 #include "files/ship_data.h"
 #include "game/embedded.h"
-#include "state/state.h"
+#include "game/menu_loop.h"
 #include "lan/messages.h"
 #include "menu/join.h"
-#include "game/menu_loop.h"
-#include "platform/screen/drawing.h"
 #include "platform/network/network.h"
+#include "platform/screen/drawing.h"
 #include "platform/windows/windows.h"
 #include "platform/windows/windows_shared.h"
+#include "state/state.h"
 #include "tests/shown_box.h"
 #include "tests/support.h"
 

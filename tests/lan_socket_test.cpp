@@ -20,13 +20,13 @@
 
 #include "game/match.h"
 #include "game/menu_loop.h"
-#include "state/state.h"
 #include "lan/lan.h"
 #include "lan/messages.h"
 #include "platform/input/input.h"
 #include "platform/network/network.h"
 #include "platform/screen/screen.h"
 #include "platform/windows/windows.h"
+#include "state/state.h"
 #include "tests/support.h"
 
 namespace {

@@ -23,12 +23,12 @@
 
 #include "files/ship_data.h"
 #include "game/embedded.h"
-#include "state/state.h"
 #include "game/menu_loop.h"
-#include "platform/windows/desktop.h"
 #include "platform/screen/drawing.h"
+#include "platform/windows/desktop.h"
 #include "platform/windows/windows.h"
 #include "platform/windows/windows_shared.h"
+#include "state/state.h"
 #include "tests/shown_box.h"
 #include "tests/support.h"
 

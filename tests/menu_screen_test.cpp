@@ -16,11 +16,11 @@
 
 #include "files/ship_data.h"
 #include "game/embedded.h"
-#include "state/state.h"
 #include "game/menu_loop.h"
 #include "platform/screen/drawing.h"
 #include "platform/windows/windows.h"
 #include "platform/windows/windows_shared.h"
+#include "state/state.h"
 #include "tests/support.h"
 
 namespace {

@@ -8,14 +8,14 @@
 
 #include "files/ship_data.h"
 #include "game/embedded.h"
-#include "state/state.h"
 #include "game/menu_loop.h"
 #include "menu/main_menu.h"
 #include "menu/settings.h"
-#include "platform/screen/drawing.h"
 #include "platform/network/network.h"
+#include "platform/screen/drawing.h"
 #include "platform/util/util.h"
 #include "platform/windows/windows.h"
+#include "state/state.h"
 #include "tests/support.h"
 
 namespace {

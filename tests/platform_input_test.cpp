@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/input/input.h"
 #include "platform/events/events.h"
+#include "platform/input/input.h"
 #include "platform/screen/screen.h"
 #include "platform/windows/windows.h"
 #include "tests/support.h"

@@ -10,8 +10,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/screen/drawing.h"
 #include "platform/events/events.h"
+#include "platform/screen/drawing.h"
 #include "platform/screen/own_frame/own_frame.h"
 #include "platform/screen/screen.h"
 #include "platform/windows/windows.h"

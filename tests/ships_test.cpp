@@ -6,10 +6,10 @@
 
 #include <initializer_list>
 
-#include "state/state.h"
 #include "platform/input/input.h"
 #include "sim/controls.h"
 #include "sim/ships.h"
+#include "state/state.h"
 #include "tests/support.h"
 
 namespace {

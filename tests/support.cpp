@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "game/match.h"
-#include "platform/screen/drawing.h"
 #include "platform/input/input.h"
+#include "platform/screen/drawing.h"
 #include "platform/screen/screen.h"
 #include "platform/windows/windows.h"
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/windows/desktop.h"
 #include "platform/events/events.h"
 #include "platform/input/input.h"
+#include "platform/windows/desktop.h"
 #include "platform/windows/windows.h"
 #include "platform/windows/windows_shared.h"
 

@@ -5,8 +5,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
-#include "platform/windows/windows.h"
 #include "platform/windows/desktop.h"
+#include "platform/windows/windows.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <algorithm>
 #include <chrono>
 
-#include "platform/windows/desktop.h"
+#include "platform/events/events.h"
 #include "platform/input/input.h"
 #include "platform/screen/screen.h"
-#include "platform/events/events.h"
+#include "platform/windows/desktop.h"
 #include "platform/windows/windows_shared.h"
 
 namespace {

@@ -18,10 +18,10 @@
 
 #include <algorithm>
 
-#include "platform/windows/desktop.h"
-#include "platform/screen/drawing.h"
-#include "platform/windows/windows.h"
 #include "platform/events/events.h"
+#include "platform/screen/drawing.h"
+#include "platform/windows/desktop.h"
+#include "platform/windows/windows.h"
 #include "platform/windows/windows_shared.h"
 
 std::map<int, MenuWindow> windowRegistry;

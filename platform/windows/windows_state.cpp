@@ -13,8 +13,8 @@
 #include <algorithm>
 
 #include "platform/events/events.h"
-#include "platform/windows/desktop.h"
 #include "platform/screen/drawing.h"
+#include "platform/windows/desktop.h"
 #include "platform/windows/windows.h"
 #include "platform/windows/windows_shared.h"
 

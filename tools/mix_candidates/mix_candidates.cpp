@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "game/embedded.h"
-#include "state/state.h"
 #include "platform/sound/sound.h"
+#include "state/state.h"
 
 namespace {
 
