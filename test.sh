@@ -11,7 +11,9 @@ if [ -z "${KAPERWIND_LOOPBACK_ONLY:-}" ] && unshare -n true 2>/dev/null; then
   exec env KAPERWIND_LOOPBACK_ONLY=1 unshare -n bash -c 'ip link set lo up && exec bash "$0"' "$0"
 fi
 xvfb="xvfb-run -a -s"
-screen="-screen 0 1680x1050x24 -dpi 96"
+# -noreset: Xvfb would reset when a test program ends and its last client
+# goes, and a program that connects during the reset is refused.
+screen="-screen 0 1680x1050x24 -dpi 96 -noreset"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
