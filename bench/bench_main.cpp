@@ -28,16 +28,16 @@
 #include "files/ship_data.h"
 #include "game/match.h"
 #include "game/startup.h"
-#include "game/state.h"
 #include "lan/discovery.h"
 #include "lan/discovery_messages.h"
 #include "lan/lan.h"
 #include "lan/messages.h"
-#include "platform/input.h"
-#include "platform/internal.h"
-#include "platform/network.h"
-#include "platform/screen.h"
-#include "platform/windows.h"
+#include "platform/input/input.h"
+#include "platform/network/network.h"
+#include "platform/screen/own_frame/own_frame.h"
+#include "platform/screen/screen.h"
+#include "platform/windows/windows.h"
+#include "state/state.h"
 
 namespace {
 

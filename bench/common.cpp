@@ -15,10 +15,10 @@
 
 #include "bench/bench.h"
 #include "game/match.h"
-#include "game/state.h"
-#include "platform/input.h"
-#include "platform/screen.h"
-#include "platform/windows.h"
+#include "platform/input/input.h"
+#include "platform/screen/screen.h"
+#include "platform/windows/windows.h"
+#include "state/state.h"
 
 // Frames per timed run; fewer for a run under a profiler.
 int timedFrames = 1000;

@@ -7,8 +7,10 @@
 
 #include "bench/bench.h"
 #include "game/match.h"
-#include "platform/internal.h"
-#include "platform/screen.h"
+#include "platform/events/events.h"
+#include "platform/screen/own_frame/own_frame.h"
+#include "platform/screen/screen.h"
+#include "state/state.h"
 
 namespace {
 

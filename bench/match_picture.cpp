@@ -10,9 +10,9 @@
 
 #include "bench/bench.h"
 #include "game/match.h"
-#include "game/state.h"
-#include "platform/screen.h"
-#include "platform/util.h"
+#include "platform/screen/screen.h"
+#include "platform/util/util.h"
+#include "state/state.h"
 
 namespace {
 

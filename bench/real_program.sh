@@ -27,16 +27,6 @@ DISP=""
 # shellcheck source=tests/e2e_lib.sh
 source "$HERE/../tests/e2e_lib.sh"
 
-start_screen() {
-  local fd_file="$WORK/xvfb"
-  Xvfb -displayfd 3 -screen 0 "${SIZE}x24" -dpi 96 -nolisten tcp -noreset -extension GLX \
-    3>"$fd_file" >"$fd_file.log" 2>&1 &
-  XVFB_PID=$!
-  PIDS+=("$XVFB_PID")
-  poll 10 test -s "$fd_file" || fail "Xvfb did not start"
-  DISP=":$(head -n1 "$fd_file")"
-}
-
 start_game() { # sets GAME_PID
   local folder=$WORK/game${#PIDS[@]}
   mkdir -p "$folder"
@@ -94,7 +84,7 @@ fire_loop() {
 }
 
 main() {
-  start_screen
+  start_screen "$SIZE"
   say "| desktop | match | frames/s | CPU game | CPU X server | load |"
   say "|---|---|---|---|---|---|"
   start_game

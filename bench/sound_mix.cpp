@@ -17,9 +17,9 @@
 #include "bench/bench.h"
 #include "game/embedded.h"
 #include "game/match.h"
-#include "game/state.h"
-#include "platform/input.h"
-#include "platform/sound.h"
+#include "platform/input/input.h"
+#include "platform/sound/sound.h"
+#include "state/state.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "files/ship_data.h"
 #include "game/match.h"
 #include "game/startup.h"
-#include "game/state.h"
-#include "platform/internal.h"
-#include "platform/screen.h"
-#include "platform/windows.h"
+#include "platform/screen/own_frame/own_frame.h"
+#include "platform/screen/screen.h"
+#include "platform/windows/windows.h"
+#include "state/state.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include <climits>
 
-#include "game/state.h"
-#include "platform/drawing.h"
-#include "platform/input.h"
-#include "platform/prefs.h"
-#include "platform/util.h"
-#include "platform/windows.h"
+#include "platform/input/input.h"
+#include "platform/screen/drawing.h"
+#include "platform/store/prefs.h"
+#include "platform/util/util.h"
+#include "platform/windows/windows.h"
+#include "state/state.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // settings, read and written through the preferences store.
 #include "files/ship_data.h"
 
-#include "game/state.h"
-#include "platform/prefs.h"
-#include "platform/util.h"
-#include "platform/windows.h"
+#include "platform/store/prefs.h"
+#include "platform/util/util.h"
+#include "platform/windows/windows.h"
+#include "state/state.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <iterator>
 #include <vector>
 
-#include "game/state.h"
 #include "lan/discovery_messages.h"
 #include "lan/messages.h"
-#include "platform/pad_mappings.h"
-#include "platform/prefs.h"
+#include "platform/input/pad_mappings.h"
+#include "platform/store/prefs.h"
+#include "state/state.h"
 
 namespace {
 

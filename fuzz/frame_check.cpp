@@ -11,11 +11,11 @@
 
 #include "fuzz/checks.h"
 #include "game/match.h"
-#include "game/state.h"
 #include "lan/messages.h"
-#include "platform/network.h"
-#include "platform/screen.h"
-#include "platform/util.h"
+#include "platform/network/network.h"
+#include "platform/screen/screen.h"
+#include "platform/util/util.h"
+#include "state/state.h"
 #include "tests/support.h"
 
 namespace {

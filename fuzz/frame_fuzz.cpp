@@ -11,8 +11,8 @@
 #include <cstdlib>
 
 #include "fuzz/checks.h"
-#include "platform/screen.h"
-#include "platform/windows.h"
+#include "platform/screen/screen.h"
+#include "platform/windows/windows.h"
 #include "tests/support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "game/state.h"
-#include "platform/drawing.h"
-#include "platform/screen.h"
+#include "platform/screen/drawing.h"
+#include "platform/screen/screen.h"
+#include "state/state.h"
 
 namespace {
 
@@ -76,8 +76,9 @@ void loadShipPicture(int index) {
   if (untrack(matchTransformables, ship.shipSprite)) freeTransformable(ship.shipSprite);
   if (untrack(matchSprites, ship.shipPicture)) freeSprite(ship.shipPicture);
   ship.shipPicture = ship.shipSprite = 0;
-  if (ship.classIndex < 0 || ship.classIndex >= static_cast<int>(shipClasses.size())) return;
-  ship.shipPicture = loadTracked(shipPictureFile(shipClasses[ship.classIndex].name), spriteForTransform);
+  const ShipClass* shipClass = classOf(ship);
+  if (!shipClass) return;
+  ship.shipPicture = loadTracked(shipPictureFile(shipClass->name), spriteForTransform);
   if (ship.shipPicture == 0) return;
   setTransparentColour(ship.shipPicture, white);
   ship.shipSprite = makeTracked(ship.shipPicture);

@@ -1,10 +1,10 @@
 #include "game/hud.h"
 
 #include "game/assets.h"
-#include "game/state.h"
-#include "platform/drawing.h"
-#include "platform/util.h"
+#include "platform/screen/drawing.h"
+#include "platform/util/util.h"
 #include "sim/enemies.h"
+#include "state/state.h"
 
 namespace {
 
@@ -14,11 +14,6 @@ constexpr int red = 0xFF0000;
 constexpr int darkGrey = 0x2C2C36;  // RGB(44, 44, 54)
 
 std::string result;
-
-const ShipClass* classOfShip(const Ship& ship) {
-  if (ship.classIndex < 0 || ship.classIndex >= static_cast<int>(shipClasses.size())) return nullptr;
-  return &shipClasses[ship.classIndex];
-}
 
 std::string difficultyText() {
   switch (difficulty) {
@@ -44,7 +39,7 @@ float barWidth(float amount, float full, float length) {
 
 void drawShipBars(int i) {
   const Ship& ship = ships[i];
-  const ShipClass* cls = classOfShip(ship);
+  const ShipClass* cls = classOf(ship);
   if (cls == nullptr) return;  // a ship of an unknown class has nothing to show
   float health = cls->Health;
   float halfCannons = cls->Kanonenanzahl / 2;
@@ -83,7 +78,7 @@ void respawnEnemy() {
   enemyCounter += 1;
   loadShipPicture(e);
   Ship& ship = ships[e];
-  if (const ShipClass* cls = classOfShip(ship)) {
+  if (const ShipClass* cls = classOf(ship)) {
     ship.health = cls->Health;
     ship.loadedLeft = ship.loadedRight = cls->Kanonenanzahl / 2;
   }

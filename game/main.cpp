@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/menu_loop.h"
 #include "game/startup.h"
-#include "menu/main_menu.h"
 
 namespace {
 

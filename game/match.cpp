@@ -5,17 +5,18 @@
 #include "files/highscores.h"
 #include "game/assets.h"
 #include "game/hud.h"
-#include "game/state.h"
 #include "lan/discovery.h"
 #include "lan/lan.h"
-#include "platform/drawing.h"
-#include "platform/input.h"
-#include "platform/screen.h"
-#include "platform/windows.h"
+#include "platform/input/input.h"
+#include "platform/screen/drawing.h"
+#include "platform/screen/screen.h"
+#include "platform/windows/windows.h"
 #include "sim/cannons.h"
+#include "sim/controls.h"
 #include "sim/effects.h"
 #include "sim/enemies.h"
 #include "sim/ships.h"
+#include "state/state.h"
 
 namespace {
 constexpr int countdownTimer = 280;

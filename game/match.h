@@ -1,9 +1,6 @@
 // One match from the filled ship table until the player leaves or restarts.
 #pragma once
 
-// The window a match runs in.
-constexpr int matchWindow = 5;
-
 void runMatch();
 
 // runMatch in its three stages, so that tests can script input between

@@ -3,13 +3,13 @@
 #include <cstdlib>
 
 #include "game/embedded.h"
-#include "game/state.h"
-#include "platform/drawing.h"
-#include "platform/input.h"
-#include "platform/network.h"
-#include "platform/screen.h"
-#include "platform/sound.h"
-#include "platform/windows.h"
+#include "platform/input/input.h"
+#include "platform/network/network.h"
+#include "platform/screen/drawing.h"
+#include "platform/screen/screen.h"
+#include "platform/sound/sound.h"
+#include "platform/windows/windows.h"
+#include "state/state.h"
 
 // Without a display SDL still starts, on its offscreen stand-in, or on
 // Wayland where the menu's X display is missing; the menu could then

@@ -10,7 +10,7 @@
 
 #include "lan/discovery_messages.h"
 #include "lan/messages.h"
-#include "platform/network.h"
+#include "platform/network/network.h"
 
 namespace {
 

@@ -7,11 +7,10 @@
 
 #include <cstdint>
 
-#include "game/match.h"
-#include "game/state.h"
 #include "lan/messages.h"
-#include "platform/network.h"
-#include "platform/windows.h"
+#include "platform/network/network.h"
+#include "platform/windows/windows.h"
+#include "state/state.h"
 
 namespace {
 
@@ -53,14 +52,15 @@ void dropServer() {
     if (k != 1) stopFiring(k);
 }
 
-// A LAN match is a Deathmatch of the server's table, steered as client.
-// A ship list during a running match would pull the table out from under it.
+// A LAN match is a Deathmatch of the server's table, steered as client;
+// the menu loop runs it. A ship list during a running match would pull the
+// table out from under it.
 void startClientMatch(const Message message) {
   if (windowExists(matchWindow) || !decodeShipList(message)) return;
   gameMode = 1;
   netRole = 2;
   localPlayers = 0;
-  runMatch();
+  matchRequested = 1;
 }
 
 }  // namespace
@@ -103,8 +103,8 @@ void sendClientShip() {
   sendMessage(serverConnection, message);
 }
 
-// A ship list runs the client's whole match from here; what is left after
-// it waits for the next poll.
+// A ship list asks for the client's match; what is left after it waits
+// for the next poll, inside the match.
 void pollLanClient() {
   for (int n = 0; n < messagesPerPoll && serverConnection != 0; n++) {
     int event = clientEvent(serverConnection);

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/state.h"
-#include "platform/util.h"
+#include "platform/util/util.h"
+#include "state/state.h"
 
 namespace {
 

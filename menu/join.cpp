@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "game/state.h"
 #include "lan/discovery.h"
 #include "lan/messages.h"
-#include "platform/network.h"
-#include "platform/windows.h"
+#include "platform/network/network.h"
+#include "platform/windows/windows.h"
+#include "state/state.h"
 
 namespace {
 

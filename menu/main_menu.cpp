@@ -6,18 +6,14 @@
 
 #include "files/highscores.h"
 #include "files/ship_data.h"
-#include "game/assets.h"
-#include "game/match.h"
-#include "game/startup.h"
-#include "game/state.h"
-#include "lan/lan.h"
 #include "menu/join.h"
 #include "menu/settings.h"
 #include "menu/setup.h"
 #include "menu/ship_panel.h"
-#include "platform/network.h"
-#include "platform/util.h"
-#include "platform/windows.h"
+#include "platform/network/network.h"
+#include "platform/util/util.h"
+#include "platform/windows/windows.h"
+#include "state/state.h"
 
 namespace {
 
@@ -110,60 +106,6 @@ void buildMainMenu() {
   for (int c : {8, 14}) setColour(c, colourFront, 0xFFFFFF);
 }
 
-void startMenu() {
-  buildMainMenu();
-  // Without the main window nothing could ever end the loop.
-  if (!windowExists(0)) loopState = 1;
-  readSettings();
-  readShipClasses();
-  loadShipPreviews();
-}
-
-namespace {
-
-// Idle, the menu sleeps until FLTK has something for it (a click, a key,
-// a window timer comes due); only a client waiting for its server's ship
-// list looks again soon, as its match starts from that poll.
-int menuWaitMs() {
-  if (loopState == 2) return 0;
-  return serverConnection != 0 ? 2 : 100;
-}
-
-}  // namespace
-
-bool runMenuPass() {
-  int event = waitEvent(menuWaitMs());
-  // Taken now: a match started below reads events of its own.
-  int window = eventWindow();
-  int control = eventGadget();
-  int type = eventType();
-  int timer = eventTimerNumber();
-
-  if (loopState == 2) {
-    loopState = 0;
-    runMatch();
-  }
-  if (event == eventCloseWindow) {
-    if (window == 0)
-      loopState = 1;
-    else
-      closeWindow(window);
-  }
-  if (event == eventControl) dispatchControl(control, type);
-  tendJoinDialog(event, window, timer);
-  pollLanClient();
-  disable(4, networkAvailable == 0 ? 1 : 0);
-  if (windowExists(4)) applySelectorRule();
-  return loopState != 1;
-}
-
-void runMenu() {
-  startMenu();
-  while (runMenuPass()) {
-  }
-  shutdown();
-}
-
 void dispatchControl(int control, int type) {
   bool changed = type == eventTypeChange;
   switch (control) {
@@ -229,5 +171,5 @@ void startMatch() {
   }
   buildShipTable();
   closeWindow(1);
-  runMatch();
+  matchRequested = 1;  // the menu loop runs it
 }

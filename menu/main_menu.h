@@ -1,12 +1,9 @@
-// The main menu and the one event loop of the program outside a match.
+// The main menu and what each control of the menu windows does.
 #pragma once
-[[noreturn]] void runMenu();
 void buildMainMenu();
-// Start of runMenu without the loop (tests drive passes themselves).
-void startMenu();
-// One pass of the menu loop; returns false once the program should end.
-bool runMenuPass();
 void dispatchControl(int control, int type);
+// The ship table from the open set-up window; the match is then asked for
+// (matchRequested) and run by the menu loop.
 void startMatch();
 // The ship table and match variables from the open set-up window.
 void buildShipTable();

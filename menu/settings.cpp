@@ -1,6 +1,6 @@
 #include "menu/settings.h"
 
-#include "platform/windows.h"
+#include "platform/windows/windows.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "game/state.h"
 #include "menu/ship_panel.h"
-#include "platform/windows.h"
+#include "platform/windows/windows.h"
+#include "state/state.h"
 
 namespace {
 

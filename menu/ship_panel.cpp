@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "game/state.h"
-#include "platform/util.h"
-#include "platform/windows.h"
+#include "platform/util/util.h"
+#include "platform/windows/windows.h"
+#include "state/state.h"
 
 namespace {
 

@@ -2,20 +2,13 @@
 
 #include <cmath>
 
-#include "game/state.h"
-#include "platform/screen.h"
-#include "platform/sound.h"
-#include "platform/util.h"
+#include "platform/screen/screen.h"
+#include "platform/sound/sound.h"
+#include "platform/util/util.h"
 #include "sim/ships.h"
+#include "state/state.h"
 
 namespace {
-
-const ShipClass* classOfShip(int index) {
-  if (index < 0 || index >= static_cast<int>(ships.size())) return nullptr;
-  int c = ships[index].classIndex;
-  if (c < 0 || c >= static_cast<int>(shipClasses.size())) return nullptr;
-  return &shipClasses[c];
-}
 
 const float degF = static_cast<float>(degToRad);
 

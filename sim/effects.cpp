@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "game/state.h"
-#include "platform/screen.h"
-#include "platform/util.h"
+#include "platform/screen/screen.h"
+#include "platform/util/util.h"
+#include "state/state.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "game/state.h"
-#include "platform/util.h"
+#include "platform/util/util.h"
+#include "state/state.h"
 
 // The pilots rely on comparisons with a NaN bearing failing.
 #ifdef __FAST_MATH__
@@ -16,12 +16,6 @@ namespace {
 
 constexpr int nearDistance = 700;
 constexpr int parallelCourses = 60;
-
-const ShipClass* classOf(const Ship& ship) {
-  if (ship.classIndex < 0 || ship.classIndex >= static_cast<int>(shipClasses.size()))
-    return nullptr;
-  return &shipClasses[ship.classIndex];
-}
 
 int shipCount() { return static_cast<int>(ships.size()); }
 

@@ -1,13 +1,12 @@
-// Ship set-up at match start, the players' controls, motion and the
-// field wrap. Every rate is an amount per frame.
+// Ship set-up at match start, the shake of a hit pad, motion and the field
+// wrap.
 #include "sim/ships.h"
 
 #include <cmath>
 
-#include "game/state.h"
-#include "platform/input.h"
-#include "sim/cannons.h"
+#include "platform/input/input.h"
 #include "sim/enemies.h"
+#include "state/state.h"
 
 namespace {
 
@@ -21,24 +20,7 @@ const StartPlace deathmatchStarts[] = {
     {1525, 450, 270}, {5, 450, 90},     {765, 895, 0},
 };
 
-constexpr double dragPerFrame = -0.003;
-constexpr double brakePerFrame = -0.01;
-constexpr double turnThreshold = 0.2;
-constexpr float computerReload = 0.12f;
-
-// The class of a ship, or nullptr when its index lies outside the list
-// (such a ship is left alone rather than read out of bounds).
-const ShipClass* classOf(const Ship& ship) {
-  if (ship.classIndex < 0 || ship.classIndex >= static_cast<int>(shipClasses.size()))
-    return nullptr;
-  return &shipClasses[ship.classIndex];
-}
-
 int shipCount() { return static_cast<int>(ships.size()); }
-
-bool hasLocalControl(const Ship& ship) {
-  return ship.controlKind == 1 || ship.controlKind == 2;
-}
 
 void placeShip(int index, double x, double y, double heading) {
   if (index >= shipCount()) return;
@@ -107,120 +89,18 @@ void bindPlayers() {
   if (netRole == 2) bindPlayer(1, p1Device, p1KeySet, p1Joystick);
 }
 
-// Speed grows only while strictly below Topspeed, so it may overshoot
-// by up to one step and then drag brings it back.
-void accelerate(Ship& ship, const ShipClass& shipClass, bool forward) {
-  if (forward && shipClass.Topspeed > ship.speed)
-    ship.speed += shipClass.Beschleunigung;
-  else if (ship.speed > 0)
-    ship.speed += dragPerFrame;
-}
+}  // namespace
 
-void brake(Ship& ship, bool braking) {
-  if (braking && ship.speed > 0) ship.speed += brakePerFrame;
-}
-
-void turn(Ship& ship, const ShipClass& shipClass, bool left, bool right) {
-  if (left && ship.speed > turnThreshold) ship.heading -= shipClass.Manövrierbarkeit;
-  if (right && ship.speed > turnThreshold) ship.heading += shipClass.Manövrierbarkeit;
-}
-
-float& loadedOf(Ship& ship, int side) { return side == 1 ? ship.loadedLeft : ship.loadedRight; }
-int8_t& fireOrderOf(Ship& ship, int side) {
-  return side == 1 ? ship.wantFireLeft : ship.wantFireRight;
-}
-
-// A held fire input keeps the side from reloading even when it cannot
-// fire. The order is also kept in the fire request for the LAN peer.
-void playerSide(int index, int side, bool fire) {
-  Ship& ship = ships[index];
-  const ShipClass& shipClass = shipClasses[ship.classIndex];
-  fireOrderOf(ship, side) = fire ? 1 : 0;
-  if (fire)
-    fireCannon(index, side);
-  else if (loadedOf(ship, side) < shipClass.Kanonenanzahl / 2)
-    loadedOf(ship, side) += shipClass.Nachladezeit;
-}
-
-void steerByKeyboard(int index, const ShipClass& shipClass) {
-  Ship& ship = ships[index];
-  accelerate(ship, shipClass, keyHeld(ship.keyForward));
-  brake(ship, keyHeld(ship.keyBrake));
-  turn(ship, shipClass, keyHeld(ship.keyLeft), keyHeld(ship.keyRight));
-  playerSide(index, 1, keyHeld(ship.keyFireLeft));
-  playerSide(index, 2, keyHeld(ship.keyFireRight));
-}
-
-// The joystick turns before it accelerates, unlike the keyboard.
-void steerByJoystick(int index, const ShipClass& shipClass) {
-  Ship& ship = ships[index];
-  int stick = ship.joystickIndex;
-  pollJoystick(stick);
-  int axis = joystickAxisX(stick);
-  turn(ship, shipClass, axis == -1, axis == 1);
-  accelerate(ship, shipClass, joystickButton(stick, 2));
-  brake(ship, joystickButton(stick, 1));
-  playerSide(index, 1, joystickButton(stick, 5));
-  playerSide(index, 2, joystickButton(stick, 6));
-}
-
-void countDownCooldowns(Ship& ship) {
-  if (ship.cooldownLeft > 0) ship.cooldownLeft -= 1;
-  if (ship.cooldownRight > 0) ship.cooldownRight -= 1;
-}
-
-// On a LAN client ship 0 lies in both ranges without local control; it
-// is left to the remote range so its cooldowns run once per frame.
-void controlHumanShip(int index) {
-  Ship& ship = ships[index];
-  const ShipClass* shipClass = classOf(ship);
-  if (!shipClass || (index >= localPlayers && !hasLocalControl(ship))) return;
-  if (ship.controlKind == 1) steerByKeyboard(index, *shipClass);
-  if (ship.controlKind == 2) steerByJoystick(index, *shipClass);
-  countDownCooldowns(ships[index]);
-}
-
-// Fire requests come from the computer pilot or the LAN peer.
-void serveRequestedSide(int index, int side, bool fire) {
-  Ship& ship = ships[index];
-  const ShipClass& shipClass = shipClasses[ship.classIndex];
-  if (fire)
-    fireCannon(index, side);
-  else if (loadedOf(ship, side) < shipClass.Kanonenanzahl / 2)
-    loadedOf(ship, side) += computerReload;
-}
-
-// A locally steered ship here is the LAN client's own ship 1, already
-// handled as a human ship; serving it again would fire each order twice.
-void controlRemoteShip(int index) {
-  Ship& ship = ships[index];
-  if (hasLocalControl(ship) || !classOf(ship)) return;
-  serveRequestedSide(index, 1, ship.wantFireLeft == 1 && ship.holdLeft == 0);
-  serveRequestedSide(index, 2, ship.wantFireRight == 1 && ship.holdRight == 0);
-  countDownCooldowns(ships[index]);
-}
-
-// On a LAN client the human range covers ships 0 and 1, as far as the
-// table reaches.
 int humanRangeEnd() {
   int end = netRole == 2 ? localPlayers + 2 : localPlayers;
   return end < shipCount() ? end : shipCount();
 }
-
-}  // namespace
 
 void prepareShips() {
   if (gameMode == 1) placeDeathmatch();
   if (gameMode == 2) placeSurvival();
   for (Ship& ship : ships) refitShip(ship);
   bindPlayers();
-}
-
-void applyControls() {
-  if (!pollKeyboard()) return;
-  int humans = humanRangeEnd();
-  for (int i = 0; i < humans && !matchOver; i++) controlHumanShip(i);
-  for (int j = localPlayers; j < shipCount() && !matchOver; j++) controlRemoteShip(j);
 }
 
 // Only a ship this machine steers by pad: never a computer ship nor the

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "game/assets.h"
-#include "game/state.h"
-#include "platform/drawing.h"
-#include "platform/screen.h"
-#include "platform/windows.h"
+#include "platform/screen/drawing.h"
+#include "platform/screen/screen.h"
+#include "platform/windows/windows.h"
 #include "sim/effects.h"
+#include "state/state.h"
 #include "tests/support.h"
 
 namespace {

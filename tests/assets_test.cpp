@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "game/embedded.h"
-#include "platform/drawing.h"
-#include "platform/prefs.h"
+#include "platform/screen/drawing.h"
+#include "platform/store/prefs.h"
 #include "tests/support.h"
 #include "tools/fourier.h"
 

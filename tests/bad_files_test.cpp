@@ -20,11 +20,11 @@
 #include "files/ship_data.h"
 #include "game/assets.h"
 #include "game/match.h"
-#include "game/state.h"
-#include "platform/prefs.h"
-#include "platform/screen.h"
-#include "platform/input.h"
-#include "platform/windows.h"
+#include "platform/input/input.h"
+#include "platform/screen/screen.h"
+#include "platform/store/prefs.h"
+#include "platform/windows/windows.h"
+#include "state/state.h"
 #include "tests/support.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "game/match.h"
-#include "platform/drawing.h"
-#include "platform/input.h"
-#include "platform/screen.h"
-#include "platform/windows.h"
+#include "platform/input/input.h"
+#include "platform/screen/drawing.h"
+#include "platform/screen/screen.h"
+#include "platform/windows/windows.h"
 #include "tests/support.h"
 
 void startMatchServices() {

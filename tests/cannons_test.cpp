@@ -7,12 +7,12 @@
 
 #include "game/assets.h"
 #include "game/embedded.h"
-#include "game/state.h"
-#include "platform/screen.h"
-#include "platform/sound.h"
-#include "platform/util.h"
-#include "platform/windows.h"
+#include "platform/screen/screen.h"
+#include "platform/sound/sound.h"
+#include "platform/util/util.h"
+#include "platform/windows/windows.h"
 #include "sim/cannons.h"
+#include "state/state.h"
 #include "tests/support.h"
 
 namespace {

@@ -17,15 +17,16 @@
 #include <vector>
 
 #include "game/match.h"
-#include "game/state.h"
+#include "game/menu_loop.h"
 #include "lan/discovery.h"
 #include "lan/discovery_messages.h"
 #include "lan/messages.h"
 #include "menu/join.h"
 #include "menu/main_menu.h"
-#include "platform/network.h"
-#include "platform/util.h"
-#include "platform/windows.h"
+#include "platform/network/network.h"
+#include "platform/util/util.h"
+#include "platform/windows/windows.h"
+#include "state/state.h"
 #include "tests/support.h"
 
 namespace {

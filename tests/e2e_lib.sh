@@ -64,6 +64,18 @@ start_xvfb() { # sets XVFB to the new display's name
   XVFB=":$(head -n1 "$fd_file")"
 }
 
+# start_screen <WxH>: an Xvfb of that size without GLX (our own frame),
+# which keeps its RandR monitors when clients leave; sets DISP and XVFB_PID.
+start_screen() {
+  local fd_file="$WORK/xvfb.${#PIDS[@]}"
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -dpi 96 -nolisten tcp -noreset -extension GLX \
+    3>"$fd_file" >"$fd_file.log" 2>&1 &
+  XVFB_PID=$!
+  PIDS+=("$XVFB_PID")
+  poll 10 test -s "$fd_file" || fail "Xvfb did not start"
+  DISP=":$(head -n1 "$fd_file")"
+}
+
 xdo() { DISPLAY=$DISP xdotool "$@"; }
 grab() { DISPLAY=$DISP import -window root "$@"; }
 
@@ -224,11 +236,28 @@ page_probe() { # prints the grey value (0-255) at the probe
   menu=$(find_window "$MENU_TITLE")
   [ -n "$menu" ] || return 1
   geometry "$menu"
-  grab -crop "1x1+$((WX + PAGE_PROBE_X))+$((WY + PAGE_PROBE_Y))" "$WORK/probe.miff"
+  # F: the menus' scale where a script sets one.
+  grab -crop "1x1+$((WX + ${F:-1} * PAGE_PROBE_X))+$((WY + ${F:-1} * PAGE_PROBE_Y))" "$WORK/probe.miff"
   convert "$WORK/probe.miff" +repage -colorspace Gray -format '%[fx:int(255*p{0,0})]\n' info:
 }
 on_main_page() { local grey; grey=$(page_probe) && [ "$grey" -gt 150 ]; }
 on_other_page() { local grey; grey=$(page_probe) && [ "$grey" -lt 40 ]; }
+
+# The other window titled "Kaperwind" beside the match window $MATCH is
+# the question box: SDL's own box, or ours when SDL cannot show one.
+question_box() {
+  local id
+  for id in $(DISPLAY=$DISP xwininfo -root -tree 2>/dev/null | awk '/ "Kaperwind": / { print $1 }'); do
+    [ $((id)) -ne "$MATCH" ] || continue
+    if DISPLAY=$DISP xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then
+      echo $((id))
+      return 0
+    fi
+  done
+  return 1
+}
+question_open() { question_box >/dev/null; }
+question_closed() { ! question_box >/dev/null; }
 menu_button() { # <what> <y of the button> <condition...>
   local menu what=$1 y
   y=$(button_y "$2")

@@ -75,22 +75,6 @@ use_match() { # <window>: the match window the field helpers look at
 
 no_match_window() { window_gone Kaperwind; }
 
-# The other window titled "Kaperwind" is the question box: SDL's own box,
-# or FLTK's when SDL cannot show one.
-question_box() {
-  local id
-  for id in $(DISPLAY=$DISP xwininfo -root -tree 2>/dev/null | awk '/ "Kaperwind": / { print $1 }'); do
-    [ $((id)) -ne "$MATCH" ] || continue
-    if DISPLAY=$DISP xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then
-      echo $((id))
-      return 0
-    fi
-  done
-  return 1
-}
-question_open() { question_box >/dev/null; }
-question_closed() { ! question_box >/dev/null; }
-
 # ask_question <what>: Escape in the match brings up the box.
 ask_question() {
   xdo windowfocus --sync "$MATCH" 2>/dev/null || true

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "game/assets.h"
-#include "game/state.h"
-#include "platform/screen.h"
-#include "platform/util.h"
-#include "platform/windows.h"
+#include "platform/screen/screen.h"
+#include "platform/util/util.h"
+#include "platform/windows/windows.h"
 #include "sim/cannons.h"
 #include "sim/effects.h"
+#include "state/state.h"
 #include "tests/support.h"
 
 namespace {

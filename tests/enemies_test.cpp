@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/state.h"
-#include "platform/util.h"
+#include "platform/util/util.h"
 #include "sim/enemies.h"
 #include "sim/ships.h"
+#include "state/state.h"
 
 namespace {
 

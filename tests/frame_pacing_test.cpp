@@ -8,11 +8,11 @@
 #include <thread>
 
 #include "game/match.h"
-#include "game/state.h"
-#include "platform/input.h"
-#include "platform/screen.h"
-#include "platform/util.h"
-#include "platform/windows.h"
+#include "platform/input/input.h"
+#include "platform/screen/screen.h"
+#include "platform/util/util.h"
+#include "platform/windows/windows.h"
+#include "state/state.h"
 #include "tests/support.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fuzz/checks.h"
-#include "game/state.h"
-#include "platform/windows.h"
+#include "platform/windows/windows.h"
+#include "state/state.h"
 #include "tests/support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "game/startup.h"
-#include "platform/screen.h"
+#include "platform/screen/screen.h"
 
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);

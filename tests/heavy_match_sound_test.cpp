@@ -21,9 +21,9 @@
 #include "files/ship_data.h"
 #include "game/embedded.h"
 #include "game/match.h"
-#include "platform/input.h"
-#include "platform/sound.h"
-#include "platform/windows.h"
+#include "platform/input/input.h"
+#include "platform/sound/sound.h"
+#include "platform/windows/windows.h"
 #include "tests/support.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "game/state.h"
-#include "platform/drawing.h"
-#include "platform/input.h"
-#include "platform/prefs.h"
-#include "platform/screen.h"
-#include "platform/util.h"
-#include "platform/windows.h"
+#include "platform/input/input.h"
+#include "platform/screen/drawing.h"
+#include "platform/screen/screen.h"
+#include "platform/store/prefs.h"
+#include "platform/util/util.h"
+#include "platform/windows/windows.h"
+#include "state/state.h"
 #include "tests/support.h"
 
 namespace {

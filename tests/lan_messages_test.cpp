@@ -8,8 +8,8 @@
 #include <limits>
 #include <vector>
 
-#include "game/state.h"
 #include "lan/messages.h"
+#include "state/state.h"
 
 namespace {
 

@@ -19,13 +19,14 @@
 #include <vector>
 
 #include "game/match.h"
-#include "game/state.h"
+#include "game/menu_loop.h"
 #include "lan/lan.h"
 #include "lan/messages.h"
-#include "platform/input.h"
-#include "platform/network.h"
-#include "platform/screen.h"
-#include "platform/windows.h"
+#include "platform/input/input.h"
+#include "platform/network/network.h"
+#include "platform/screen/screen.h"
+#include "platform/windows/windows.h"
+#include "state/state.h"
 #include "tests/support.h"
 
 namespace {
@@ -534,6 +535,14 @@ TEST_F(LanGame, ASecondClientGetsTheShipListAndTheState) {
 }
 
 
+// The player leaves the match at its first frame: Escape, then Yes. Keys
+// pressed before the match would go with the menu's events.
+void pressEscapeOnce() {
+  onFramePresented(nullptr);
+  pushKey(scanCode::escape, true);
+  pushKey(scanCode::escape, false);
+}
+
 // The ship list starts the client's match: a Deathmatch as client, ended
 // here by the player's Escape and Yes.
 TEST_F(LanGame, ShipListRunsTheClientsMatch) {
@@ -549,9 +558,8 @@ TEST_F(LanGame, ShipListRunsTheClientsMatch) {
   actAs(client);
   ASSERT_TRUE(eventually([] { return bufferedBytes(serverConnection) >= messageSize; }));
   scriptMessageBoxes({messageYes});
-  pushKey(scanCode::escape, true);
-  pushKey(scanCode::escape, false);
-  pollLanClient();
+  onFramePresented(pressEscapeOnce);
+  runMenuPass();  // the client's poll takes the list, the menu loop runs the match
   EXPECT_EQ(messageBoxLog().size(), 1u) << "the match ran and asked to leave";
   EXPECT_EQ(gameMode, 1);
   EXPECT_EQ(netRole, 2);
@@ -768,12 +776,12 @@ TEST_F(HostilePeer, ServersThatMisbehave) {
            t.actAs(t.client);
            // A list starts the client's match; Escape and Yes end it.
            scriptMessageBoxes({messageYes});
-           pushKey(scanCode::escape, true);
-           pushKey(scanCode::escape, false);
+           onFramePresented(pressEscapeOnce);
            ASSERT_TRUE(eventually([] {
-             pollLanClient();
+             runMenuPass();
              return bufferedBytes(serverConnection) == 0;
            }));
+           onFramePresented(nullptr);
            EXPECT_EQ(messageBoxLog().size(), 1u) << "the list started a match, left with Escape";
            EXPECT_FALSE(windowExists(5));
            EXPECT_GE(ships.size(), 2u);

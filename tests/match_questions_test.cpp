@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "game/match.h"
-#include "game/state.h"
-#include "platform/input.h"
-#include "platform/windows.h"
+#include "platform/input/input.h"
+#include "platform/windows/windows.h"
+#include "state/state.h"
 #include "tests/shown_box.h"
 #include "tests/support.h"
 

@@ -22,17 +22,6 @@ DISP=""
 # shellcheck source=tests/e2e_lib.sh
 source "$(dirname "$0")/e2e_lib.sh"
 
-# start_screen <WxH>: an Xvfb of that size without GLX; sets DISP, XVFB_PID.
-start_screen() {
-  local fd_file="$WORK/xvfb.${#PIDS[@]}"
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -dpi 96 -nolisten tcp -noreset -extension GLX \
-    3>"$fd_file" >"$fd_file.log" 2>&1 &
-  XVFB_PID=$!
-  PIDS+=("$XVFB_PID")
-  poll 10 test -s "$fd_file" || fail "Xvfb did not start"
-  DISP=":$(head -n1 "$fd_file")"
-}
-
 # monitor <xrandr --setmonitor arguments>: a RandR monitor on the screen.
 monitor() { DISPLAY=$DISP xrandr --setmonitor "$@" || fail "xrandr --setmonitor $*"; }
 

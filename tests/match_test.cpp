@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "game/match.h"
-#include "game/state.h"
 #include "lan/messages.h"
-#include "platform/input.h"
-#include "platform/network.h"
-#include "platform/screen.h"
-#include "platform/util.h"
-#include "platform/windows.h"
+#include "platform/input/input.h"
+#include "platform/network/network.h"
+#include "platform/screen/screen.h"
+#include "platform/util/util.h"
+#include "platform/windows/windows.h"
+#include "state/state.h"
 #include "tests/support.h"
 
 namespace {

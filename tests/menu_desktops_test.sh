@@ -25,18 +25,6 @@ source "$(dirname "$0")/e2e_lib.sh"
 
 # ---------------------------------------------------------------- set-up
 
-# screen <w> <h>: a fresh Xvfb of that size without GLX (our own frame),
-# which keeps its RandR monitors when clients leave; sets DISP and XVFB_PID.
-screen() {
-  local fd_file="$WORK/xvfb.${#PIDS[@]}"
-  Xvfb -displayfd 3 -screen 0 "$1x$2x24" -dpi 96 -nolisten tcp -noreset -extension GLX \
-    3>"$fd_file" >"$fd_file.log" 2>&1 &
-  XVFB_PID=$!
-  PIDS+=("$!")
-  poll 10 test -s "$fd_file" || fail "Xvfb did not start"
-  DISP=":$(head -n1 "$fd_file")"
-}
-
 monitors() { # <primary: LEFT or RIGHT>: two 1920 x 1080 monitors side by side
   local name
   for name in LEFT RIGHT; do DISPLAY=$DISP xrandr --delmonitor $name >/dev/null 2>&1 || true; done
@@ -89,18 +77,6 @@ menu_window() { # waits for the main menu; sets MENU and WX WY WW WH
   geometry "$MENU"
 }
 
-# page_grey: the grey value at a point that is a light button on the main
-# page and black beside the title of the other pages.
-page_grey() {
-  local menu
-  menu=$(find_window "$MENU_TITLE")
-  [ -n "$menu" ] || return 1
-  geometry "$menu"
-  grab -crop "1x1+$((WX + F * 262))+$((WY + F * 10))" "$WORK/probe.miff"
-  convert "$WORK/probe.miff" +repage -colorspace Gray -format '%[fx:int(255*p{0,0})]\n' info:
-}
-on_main_page() { local grey; grey=$(page_grey) && [ "$grey" -gt 150 ]; }
-on_other_page() { local grey; grey=$(page_grey) && [ "$grey" -lt 40 ]; }
 
 # still_running <condition...>: the condition, but a game that ended
 # (Xlib's own handler ends it at an X error) fails the row at once.
@@ -169,7 +145,7 @@ text_height() {
 
 two_monitors() {
   local primary menu_x want_x setup
-  screen 3840 1080
+  start_screen 3840x1080
   for primary in LEFT RIGHT; do
     row "two monitors, the primary $primary"
     monitors $primary
@@ -222,20 +198,6 @@ two_monitors() {
   quit_game
 }
 
-# The match's question box, Escape in the match: sets BOX (its window).
-question_box() {
-  local id
-  for id in $(DISPLAY=$DISP xwininfo -root -tree 2>/dev/null | awk '/ "Kaperwind": / { print $1 }'); do
-    [ $((id)) -ne "$MATCH" ] || continue
-    if DISPLAY=$DISP xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then
-      echo $((id))
-      return 0
-    fi
-  done
-  return 1
-}
-question_open() { question_box >/dev/null; }
-question_closed() { ! question_box >/dev/null; }
 sea_shown() {
   local r g b
   grab "$WORK/field.miff"
@@ -275,7 +237,7 @@ play_and_leave() {
 
 scaled_desktop() {
   local dpi height1=0 height match_note
-  screen 3840 2160
+  start_screen 3840x2160
   for dpi in 96 192; do
     row "Xft.dpi $dpi on a 3840 x 2160 screen"
     F=$((dpi / 96))
@@ -331,7 +293,7 @@ check_smooth_picture() {
 scale_settings() {
   row "KAPERWIND_SCALE and Xft.dpi, absurd values too"
   local entry setting dpi want
-  screen 3840 2160
+  start_screen 3840x2160
   # <KAPERWIND_SCALE or -> <Xft.dpi> <scale x 4>
   for entry in "1 192 4" "1.5 192 6" "1,5 192 6" "abc 192 8" "nan 192 8" "0 192 4" "-3 192 4" \
     "1e300 192 16" "inf 96 16" "2 96 8" "- nan 4" "- -96 4" "- 1e300 16" "- abc 4" "- 0 4" "- 120 5"; do
@@ -364,7 +326,7 @@ dead_window_manager() {
   row "a window manager that died"
   local wm dead log
   F=1
-  screen 1680 1050
+  start_screen 1680x1050
   DISPLAY=$DISP xmessage -geometry +0+0 "window manager" >/dev/null 2>&1 &
   wm=$!
   PIDS+=("$wm")
@@ -393,7 +355,7 @@ lost_x_server() {
   for where in menu match; do
     row "the X server goes away under the $where"
     F=1
-    screen 1680 1050
+    start_screen 1680x1050
     folder "lost-$where"
     (cd "$FOLDER" && find . -type f -exec md5sum {} + | sort) >"$WORK/files-before.txt"
     launch

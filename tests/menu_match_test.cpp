@@ -8,13 +8,13 @@
 
 #include "files/ship_data.h"
 #include "game/embedded.h"
-#include "game/state.h"
-#include "menu/main_menu.h"
-#include "platform/drawing.h"
-#include "platform/input.h"
-#include "platform/screen.h"
-#include "platform/util.h"
-#include "platform/windows.h"
+#include "game/menu_loop.h"
+#include "platform/input/input.h"
+#include "platform/screen/drawing.h"
+#include "platform/screen/screen.h"
+#include "platform/util/util.h"
+#include "platform/windows/windows.h"
+#include "state/state.h"
 #include "tests/support.h"
 
 namespace {

@@ -16,11 +16,11 @@
 
 #include "files/ship_data.h"
 #include "game/embedded.h"
-#include "game/state.h"
-#include "menu/main_menu.h"
-#include "platform/drawing.h"
-#include "platform/windows.h"
-#include "platform/windows_shared.h"
+#include "game/menu_loop.h"
+#include "platform/screen/drawing.h"
+#include "platform/windows/windows.h"
+#include "platform/windows/windows_shared.h"
+#include "state/state.h"
 #include "tests/support.h"
 
 namespace {

@@ -8,13 +8,14 @@
 
 #include "files/ship_data.h"
 #include "game/embedded.h"
-#include "game/state.h"
+#include "game/menu_loop.h"
 #include "menu/main_menu.h"
 #include "menu/settings.h"
-#include "platform/drawing.h"
-#include "platform/network.h"
-#include "platform/util.h"
-#include "platform/windows.h"
+#include "platform/network/network.h"
+#include "platform/screen/drawing.h"
+#include "platform/util/util.h"
+#include "platform/windows/windows.h"
+#include "state/state.h"
 #include "tests/support.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "game/match.h"
-#include "game/state.h"
-#include "platform/input.h"
-#include "platform/network.h"
-#include "platform/windows.h"
+#include "platform/input/input.h"
+#include "platform/network/network.h"
+#include "platform/windows/windows.h"
+#include "state/state.h"
 #include "tests/support.h"
 #include "tests/virtual_pad.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "game/embedded.h"
-#include "platform/drawing.h"
-#include "platform/internal.h"
-#include "platform/screen.h"
-#include "platform/windows.h"
+#include "platform/screen/drawing.h"
+#include "platform/screen/own_frame/own_frame.h"
+#include "platform/screen/screen.h"
+#include "platform/windows/windows.h"
 #include "tests/support.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/input.h"
-#include "platform/internal.h"
-#include "platform/screen.h"
-#include "platform/windows.h"
+#include "platform/events/events.h"
+#include "platform/input/input.h"
+#include "platform/screen/screen.h"
+#include "platform/windows/windows.h"
 #include "tests/support.h"
 
 namespace {

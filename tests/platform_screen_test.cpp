@@ -10,10 +10,11 @@
 #include <functional>
 #include <vector>
 
-#include "platform/drawing.h"
-#include "platform/internal.h"
-#include "platform/screen.h"
-#include "platform/windows.h"
+#include "platform/events/events.h"
+#include "platform/screen/drawing.h"
+#include "platform/screen/own_frame/own_frame.h"
+#include "platform/screen/screen.h"
+#include "platform/windows/windows.h"
 #include "tests/support.h"
 
 namespace {

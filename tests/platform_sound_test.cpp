@@ -9,7 +9,7 @@
 #include <string>
 
 #include "game/embedded.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 namespace {
 

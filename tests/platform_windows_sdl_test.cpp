@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
-#include "platform/internal.h"
-#include "platform/windows.h"
-#include "platform/windows_shared.h"
+#include "platform/events/events.h"
+#include "platform/windows/windows.h"
+#include "platform/windows/windows_shared.h"
 
 namespace {
 

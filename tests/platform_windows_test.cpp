@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/drawing.h"
-#include "platform/windows.h"
-#include "platform/windows_shared.h"
+#include "platform/screen/drawing.h"
+#include "platform/windows/windows.h"
+#include "platform/windows/windows_shared.h"
 #include "tests/support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/prefs.h"
+#include "platform/store/prefs.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "files/ship_data.h"
-#include "game/state.h"
+#include "state/state.h"
 #include "tests/support.h"
 
 namespace {

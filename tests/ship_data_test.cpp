@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "game/state.h"
 #include "menu/settings.h"
-#include "platform/windows.h"
+#include "platform/windows/windows.h"
+#include "state/state.h"
 #include "tests/support.h"
 
 namespace {

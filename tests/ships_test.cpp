@@ -6,9 +6,10 @@
 
 #include <initializer_list>
 
-#include "game/state.h"
-#include "platform/input.h"
+#include "platform/input/input.h"
+#include "sim/controls.h"
 #include "sim/ships.h"
+#include "state/state.h"
 #include "tests/support.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "files/ship_data.h"
 #include "game/embedded.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "tests/support.h"
 
 namespace {

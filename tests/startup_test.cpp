@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "game/startup.h"
-#include "game/state.h"
-#include "platform/drawing.h"
-#include "platform/windows.h"
+#include "platform/screen/drawing.h"
+#include "platform/windows/windows.h"
+#include "state/state.h"
 #include "tests/shown_box.h"
 #include "tests/support.h"
 

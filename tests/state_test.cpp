@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "game/state.h"
+#include "state/state.h"
 TEST(State, ResetCreatesStartTables) {
   ships.assign(3, Ship{});
   shots.push_back(Shot{});

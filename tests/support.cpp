@@ -16,10 +16,10 @@
 #include <thread>
 
 #include "game/match.h"
-#include "platform/drawing.h"
-#include "platform/input.h"
-#include "platform/screen.h"
-#include "platform/windows.h"
+#include "platform/input/input.h"
+#include "platform/screen/drawing.h"
+#include "platform/screen/screen.h"
+#include "platform/windows/windows.h"
 
 namespace fs = std::filesystem;
 

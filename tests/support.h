@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/state.h"
+#include "state/state.h"
 
 // The built game's working folder (program, data file, Data/).
 std::string gameDir();

@@ -9,11 +9,11 @@
 
 #include "files/highscores.h"
 #include "game/match.h"
-#include "game/state.h"
-#include "platform/input.h"
-#include "platform/prefs.h"
-#include "platform/util.h"
-#include "platform/windows.h"
+#include "platform/input/input.h"
+#include "platform/store/prefs.h"
+#include "platform/util/util.h"
+#include "platform/windows/windows.h"
+#include "state/state.h"
 #include "tests/support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/util.h"
+#include "platform/util/util.h"
 
 #include <gtest/gtest.h>
 

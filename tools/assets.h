@@ -7,6 +7,8 @@
 
 #include "tools/picture.h"
 
+constexpr float twoPi = 6.2831853f;
+
 // The delivered ship classes, in data file order; each has its picture
 // Data/<name>.bmp.
 constexpr const char* deliveredClasses[] = {"Schaluppe", "Brigg", "Fregatte", "Galeone",

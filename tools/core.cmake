@@ -22,9 +22,9 @@ file(MAKE_DIRECTORY ${GAME_DIR})
 include(${KAPERWIND_ROOT}/tools/assets.cmake)
 
 file(GLOB CORE_SOURCES CONFIGURE_DEPENDS
-  ${KAPERWIND_ROOT}/game/*.cpp ${KAPERWIND_ROOT}/sim/*.cpp ${KAPERWIND_ROOT}/menu/*.cpp
-  ${KAPERWIND_ROOT}/files/*.cpp ${KAPERWIND_ROOT}/lan/*.cpp ${KAPERWIND_ROOT}/platform/*.cpp
-  ${KAPERWIND_ROOT}/platform/own_frame/*.cpp)
+  ${KAPERWIND_ROOT}/state/*.cpp ${KAPERWIND_ROOT}/game/*.cpp ${KAPERWIND_ROOT}/sim/*.cpp ${KAPERWIND_ROOT}/menu/*.cpp
+  ${KAPERWIND_ROOT}/files/*.cpp ${KAPERWIND_ROOT}/lan/*.cpp ${KAPERWIND_ROOT}/platform/*/*.cpp
+  ${KAPERWIND_ROOT}/platform/screen/own_frame/*.cpp)
 list(REMOVE_ITEM CORE_SOURCES ${KAPERWIND_ROOT}/game/main.cpp)
 add_library(kaperwind_core STATIC ${CORE_SOURCES} ${EMBEDDED_SOURCE})
 target_include_directories(kaperwind_core PUBLIC ${KAPERWIND_ROOT} PRIVATE ${FLTK_INCLUDE_DIR})

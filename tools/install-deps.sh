@@ -28,7 +28,9 @@
 # README's match recording; libopenal-dev: tools/mix_candidates.sh
 # measures OpenAL Soft beside ours. libxdamage-dev: the benchmark counts
 # the real program's frames from the X server's damage reports
-# (bench/real_program.sh).
+# (bench/real_program.sh). python3: tests/house_test.sh reads the rooms of
+# the code (tools/house_map.py); graphviz: tools/house_picture.sh draws
+# them for the README.
 set -euo pipefail
 packages=(cmake g++ pkg-config libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libfltk1.3-dev fluid libjpeg62-turbo-dev libfontconfig-dev fonts-liberation
@@ -38,7 +40,7 @@ if [ "${1:-}" != game ]; then
     xvfb xauth xdotool imagemagick x11-utils
     dpkg-dev file lintian devscripts python3-debian man-db desktop-file-utils
     appstream libgl1-mesa-dri iproute2 x11-xserver-utils
-    libebur128-dev vorbis-tools libopenal-dev libxdamage-dev)
+    libebur128-dev vorbis-tools libopenal-dev libxdamage-dev python3 graphviz)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -12,7 +12,7 @@ BUILD=${1:-build}
 cmake --build "$BUILD" -j2 --target kaperwind >/dev/null
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-g++ -std=c++17 -O2 -I. -I"$BUILD" tools/mix_candidates/mix_candidates.cpp platform/sound.cpp platform/sound_bus.cpp \
+g++ -std=c++17 -O2 -I. -I"$BUILD" tools/mix_candidates/mix_candidates.cpp platform/sound/sound.cpp platform/sound/sound_bus.cpp \
   "$BUILD/generated/embedded.cpp" \
   $(pkg-config --cflags --libs openal sdl2 SDL2_mixer libebur128) -o "$out/mix_candidates"
 "$out/mix_candidates" ${2:-} 2> >(grep -v -E "disk (i/o audio driver|Writing to file)|CRITICAL" >&2)

@@ -47,6 +47,9 @@ bool writeBmp(const std::string& path, const Picture& picture);
 bool writePng(const std::string& path, const Canvas& canvas);
 std::vector<uint8_t> encodeJpeg(const Picture& picture, int quality);
 bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+// Appends the lowest bytes of value, least significant first (the
+// headers of BMP and WAV files).
+void putLittle(std::vector<uint8_t>& out, uint32_t value, int bytes);
 
 Colour mix(Colour a, Colour b, float t);
 Colour scaled(Colour c, float f);

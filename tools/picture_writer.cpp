@@ -35,7 +35,7 @@ Colour getPixel(const Picture& picture, int x, int y) {
   return {float(p[0]), float(p[1]), float(p[2])};
 }
 
-static void putLittle(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+void putLittle(std::vector<uint8_t>& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; i++) out.push_back((value >> (8 * i)) & 0xFF);
 }
 

@@ -19,7 +19,6 @@ namespace {
 
 constexpr int size = 256;
 constexpr int frames = 250;
-constexpr float twoPi = 6.2831853f;
 constexpr double slopeDeviation = 0.2;
 
 struct Wave {

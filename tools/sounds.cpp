@@ -9,12 +9,6 @@
 
 namespace {
 
-constexpr float twoPi = 6.2831853f;
-
-void putLittle(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; i++) out.push_back((value >> (8 * i)) & 0xFF);
-}
-
 void putTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
 
 // Soft-clips, fades the last 20 ms out (no click at the end) and packs

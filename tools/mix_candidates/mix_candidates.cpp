@@ -1,7 +1,7 @@
 // The mixers we chose between, side by side on one schedule of plays like
 // the heaviest match's (broadsides of four shots in one frame, about 16
 // shots and 5 hits a second): the old SDL_mixer use (linear channel volume,
-// no headroom), SDL_mixer with our voices and bus (platform/sound.cpp), and
+// no headroom), SDL_mixer with our voices and bus (platform/sound/sound.cpp), and
 // OpenAL Soft (float mix, its output limiter, a pitch within 4 % per play)
 // at the same dB volumes. Peaks, samples at full scale and loudness by
 // libebur128. Built and run by tools/mix_candidates.sh; not part of the game.
@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "game/embedded.h"
-#include "game/state.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
+#include "state/state.h"
 
 namespace {
 
