@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "files/ship_data.h"
-#include "game/embedded.h"
 #include "game/menu_loop.h"
 #include "lan/messages.h"
 #include "menu/join.h"
@@ -137,10 +136,7 @@ TEST(JoinFromTheMenu, NoServerShowsFehlerWithOneOkButton) {
   startNetwork();
   closeServer();
   networkAvailable = 1;
-  fontSmall = loadFont(1, "Arial", 12, 0);
-  decodeImageFromMemory(0, menuPictureJpeg, menuPictureJpegSize);
-  linkGameData();
-  writeFile(dataFileName, readFile(testDataDir() + "/menu_classes.ini"));
+  prepareMenuFolder();
   scriptMessageBoxes({});
   startMenu();
   auto click = [](int control) {

@@ -243,25 +243,15 @@ struct RawPeer {
     if (listener >= 0) close(listener);
   }
   bool dial(int port) {
-    fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    fd = dialLoopback(port);
+    return fd >= 0;
   }
   // Listens on a free port and lets the game connect to it as to its server.
   bool listenAndAccept(int& connection) {
-    listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    sockaddr* any = reinterpret_cast<sockaddr*>(&address);
-    if (bind(listener, any, size) != 0 || listen(listener, 1) != 0 ||
-        getsockname(listener, any, &size) != 0)
-      return false;
-    connection = connectTo("127.0.0.1", ntohs(address.sin_port));
+    int port = 0;
+    listener = listenOnLoopback(port);
+    if (listener < 0) return false;
+    connection = connectTo("127.0.0.1", port);
     fd = accept(listener, nullptr, nullptr);
     return connection != 0 && fd >= 0;
   }

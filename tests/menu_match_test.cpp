@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "files/ship_data.h"
-#include "game/embedded.h"
 #include "game/menu_loop.h"
 #include "platform/input/input.h"
 #include "platform/screen/drawing.h"
@@ -62,12 +61,9 @@ class MenuMatch : public ::testing::Test {
     initSprites();
     initTransformableSprites();
     initKeyboard();
-    fontSmall = loadFont(1, "Arial", 12, 0);
+    prepareMenuFolder();
     fontLarge = loadFont(2, "Arial", 50, 0);
     fontHuge = loadFont(3, "Arial", 100, fontHighQuality);
-    decodeImageFromMemory(0, menuPictureJpeg, menuPictureJpegSize);
-    linkGameData();
-    writeFile(dataFileName, readFile(testDataDir() + "/menu_classes.ini"));
     seedRandom(3);
     SDL_AddEventWatch(tapEscapeOnMatchWindow, nullptr);
     startMenu();

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "files/ship_data.h"
-#include "game/embedded.h"
 #include "game/menu_loop.h"
 #include "platform/screen/drawing.h"
 #include "platform/windows/desktop.h"
@@ -213,10 +212,7 @@ class ScaledMenus : public ::testing::Test {
   void SetUp() override {
     resetGameState();
     networkAvailable = 1;
-    fontSmall = loadFont(1, "Arial", 12, 0);
-    decodeImageFromMemory(0, menuPictureJpeg, menuPictureJpegSize);
-    linkGameData();
-    writeFile(dataFileName, readFile(testDataDir() + "/menu_classes.ini"));
+    prepareMenuFolder();
     scriptMessageBoxes({});
     useMonitors(false);
     useDesktop(nullptr, "Xft.dpi:\t192\n");
@@ -250,17 +246,7 @@ class ScaledMenus : public ::testing::Test {
 // inside a menu window, routed by FLTK as the X server's would be.
 void clickOnScreen(int window, int x, int y) {
   Fl_Double_Window* w = menuWindowWidget(window);
-  Fl::e_x = x - w->x();
-  Fl::e_y = y - w->y();
-  Fl::e_x_root = x;
-  Fl::e_y_root = y;
-  Fl::e_keysym = FL_Button + 1;
-  Fl::e_state = FL_BUTTON1;
-  Fl::e_clicks = 0;
-  Fl::e_is_click = 1;
-  Fl::handle(FL_PUSH, w);
-  Fl::e_state = 0;
-  Fl::handle(FL_RELEASE, w);
+  clickInWindow(w, x - w->x(), y - w->y());
 }
 
 // A click in the middle of a control's place on the screen.

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "files/ship_data.h"
-#include "game/embedded.h"
 #include "game/menu_loop.h"
 #include "platform/screen/drawing.h"
 #include "platform/windows/windows.h"
@@ -85,10 +84,7 @@ class MenuScreen : public ::testing::Test {
   void SetUp() override {
     resetGameState();
     networkAvailable = 1;
-    fontSmall = loadFont(1, "Arial", 12, 0);
-    decodeImageFromMemory(0, menuPictureJpeg, menuPictureJpegSize);
-    linkGameData();
-    writeFile(dataFileName, readFile(testDataDir() + "/menu_classes.ini"));
+    prepareMenuFolder();
     startMenu();
     passes(5);
   }

@@ -45,16 +45,7 @@ void layBall(int shooter, int target) {
 struct RawServer {
   int listener = -1, peer = -1;
   int port = 0;
-  RawServer() {
-    listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    sockaddr* any = reinterpret_cast<sockaddr*>(&address);
-    if (bind(listener, any, size) == 0 && listen(listener, 1) == 0 && getsockname(listener, any, &size) == 0)
-      port = ntohs(address.sin_port);
-  }
+  RawServer() { listener = listenOnLoopback(port); }
   bool accept() {
     peer = ::accept(listener, nullptr, nullptr);
     return peer >= 0;
@@ -64,18 +55,6 @@ struct RawServer {
     if (listener >= 0) close(listener);
   }
 };
-
-// A loopback client of the game's server.
-int dialGame(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
-  close(fd);
-  return -1;
-}
 
 // Times a pad was told to shake (not counting being told to stop).
 int shakes(const VirtualPad& pad) {
@@ -233,7 +212,7 @@ TEST_F(PadRumble, OnlyThePlayersOwnHitShakesTheirPad) {
       {"the LAN client's ship, at its server",
        [&](PadRumble& t) {
          ASSERT_NE(openServer(0), 0);
-         client = dialGame(listeningPort());
+         client = dialLoopback(listeningPort());
          ASSERT_GE(client, 0);
          netRole = 1;
          t.openRumbleMatch(1, 3, classes);

@@ -18,6 +18,7 @@
 #include "platform/screen/drawing.h"
 #include "platform/windows/windows.h"
 #include "platform/windows/windows_shared.h"
+#include "tests/shown_box.h"
 #include "tests/support.h"
 
 namespace {
@@ -89,20 +90,7 @@ void showNow() {
 }
 
 // A press and release of the left mouse button at a point of a window.
-void clickAt(int window, int x, int y) {
-  Fl_Double_Window* w = fltkWindow(window);
-  Fl::e_x = x;
-  Fl::e_y = y;
-  Fl::e_x_root = w->x() + x;
-  Fl::e_y_root = w->y() + y;
-  Fl::e_keysym = FL_Button + 1;
-  Fl::e_state = FL_BUTTON1;
-  Fl::e_clicks = 0;
-  Fl::e_is_click = 1;
-  Fl::handle(FL_PUSH, w);
-  Fl::e_state = 0;
-  Fl::handle(FL_RELEASE, w);
-}
+void clickAt(int window, int x, int y) { clickInWindow(fltkWindow(window), x, y); }
 
 void clickControl(int control) {
   int x, y, w, h;

@@ -56,5 +56,21 @@ inline void answerShownBox(void* data) {
   Fl::repeat_timeout(0.02, answerShownBox, data);
 }
 
+// A press and release of the left mouse button at x, y of a window,
+// routed by FLTK as the X server's would be.
+inline void clickInWindow(Fl_Window* w, int x, int y) {
+  Fl::e_x = x;
+  Fl::e_y = y;
+  Fl::e_x_root = w->x() + x;
+  Fl::e_y_root = w->y() + y;
+  Fl::e_keysym = FL_Button + 1;
+  Fl::e_state = FL_BUTTON1;
+  Fl::e_clicks = 0;
+  Fl::e_is_click = 1;
+  Fl::handle(FL_PUSH, w);
+  Fl::e_state = 0;
+  Fl::handle(FL_RELEASE, w);
+}
+
 inline void watchForBox(ShownBox& box) { Fl::add_timeout(0.0, answerShownBox, &box); }
 inline void stopWatching(ShownBox& box) { Fl::remove_timeout(answerShownBox, &box); }

@@ -1,8 +1,11 @@
 #include "tests/support.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +18,8 @@
 #include <sstream>
 #include <thread>
 
+#include "files/ship_data.h"
+#include "game/embedded.h"
 #include "game/match.h"
 #include "platform/input/input.h"
 #include "platform/screen/drawing.h"
@@ -55,6 +60,40 @@ void writeFile(const std::string& path, const std::string& bytes) {
 void linkGameData() {
   std::error_code ignored;
   fs::create_directory_symlink(gameDir() + "/Data", "Data", ignored);
+}
+
+int listenOnLoopback(int& port) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  sockaddr* any = reinterpret_cast<sockaddr*>(&address);
+  if (listener < 0 || bind(listener, any, size) != 0 || listen(listener, 1) != 0 ||
+      getsockname(listener, any, &size) != 0) {
+    if (listener >= 0) close(listener);
+    return -1;
+  }
+  port = ntohs(address.sin_port);
+  return listener;
+}
+
+int dialLoopback(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+  if (fd >= 0) close(fd);
+  return -1;
+}
+
+void prepareMenuFolder() {
+  fontSmall = loadFont(1, "Arial", 12, 0);
+  decodeImageFromMemory(0, menuPictureJpeg, menuPictureJpegSize);
+  linkGameData();
+  writeFile(dataFileName, readFile(testDataDir() + "/menu_classes.ini"));
 }
 
 bool eventually(const std::function<bool()>& done) {

@@ -28,8 +28,16 @@ struct TempDir {
 bool eventually(const std::function<bool()>& done);
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
+// Raw TCP on loopback beside the game's own network code: a socket that
+// listens on a free port (its number in port), and one connected to a
+// port; -1 on failure.
+int listenOnLoopback(int& port);
+int dialLoopback(int port);
 // Copy the generated Data/ folder into the current folder as a link.
 void linkGameData();
+// What the menus need in the current folder and memory: the small font,
+// the menu picture (image 0), Data/ and the menu tests' ship classes.
+void prepareMenuFolder();
 // Start the sprite, transformable-sprite and keyboard services once per
 // test program, as the game does before its first match.
 void startMatchServices();
